@@ -5,20 +5,20 @@
 //
 //   make_loop_corpus FOLDER COUNT
 
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <vector>
+
+#include "loops/testing/audio_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s FOLDER COUNT\n", argv[0]);
     return 2;
   }
+  using loops::testing::Format;
   const std::filesystem::path root = argv[1];
   const int count = std::stoi(argv[2]);
   std::mt19937 random(1211);
@@ -26,16 +26,13 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int> tempo(70, 175);
   struct Kind {
     const char* extension;
-    int format;
+    Format format;
   };
-  const Kind kinds[] = {{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-                        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
-  std::vector<float> sound(44100 * 10);
-  for (std::size_t i = 0; i < sound.size(); ++i) {
-    sound[i] = 0.3f * static_cast<float>(std::sin(0.031 * static_cast<double>(i)) *
-                                         std::sin(0.0007 * static_cast<double>(i)));
-  }
+  const Kind kinds[] = {{"wav", Format::Wav}, {"flac", Format::Flac}, {"ogg", Format::OggVorbis}};
+  const auto sound = [](std::int64_t frame) {
+    const auto i = static_cast<double>(frame);
+    return 0.3f * static_cast<float>(std::sin(0.031 * i) * std::sin(0.0007 * i));
+  };
   for (int i = 0; i < count; ++i) {
     const Kind& kind = kinds[i % 3];
     char folderName[32];
@@ -49,21 +46,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = root / folderName;
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / name;
-    const sf_count_t frames = 44100 * seconds(random) + i % 97;
+    const std::int64_t frames = 44100 * seconds(random) + i % 97;
     if (std::filesystem::exists(path)) {
       continue;
     }
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = kind.format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), sf_strerror(nullptr));
+    const std::string error = loops::testing::WriteAudio(path, kind.format, frames, 44100, sound);
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    sf_writef_float(file, sound.data(), frames);
-    sf_close(file);
   }
   return 0;
 }

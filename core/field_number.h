@@ -38,6 +38,21 @@ namespace core {
 // Cost is linear in the length of the text, which is not copied.
 double ParseFieldNumber(std::string_view text) noexcept;
 
+// ParseFieldNumber's value, and how many bytes of the text the number took (leading white
+// space included), 0 when the text does not begin with a number. Whether a command-line
+// argument is a number and nothing else:
+//   ReadFieldNumber("4")     -> {4, 1}
+//   ReadFieldNumber("+4")    -> {4, 2}
+//   ReadFieldNumber("1d2")   -> {100, 3}
+//   ReadFieldNumber("1e+")   -> {1, 1}    // the unread exponent is not taken
+//   ReadFieldNumber("4 bars") -> {4, 1}
+//   ReadFieldNumber("x")     -> {0, 0}
+struct FieldNumberRead {
+  double value = 0;
+  std::size_t length = 0;
+};
+FieldNumberRead ReadFieldNumber(std::string_view text) noexcept;
+
 // Writes `value` in fixed notation with three decimals when `rounded` is set and six
 // otherwise. The exact binary value is first rounded to 17 significant digits, then to
 // the decimals shown, both times half up in magnitude:

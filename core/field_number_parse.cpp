@@ -31,6 +31,7 @@ struct Decimal {
   std::int64_t exponent = 0;
   bool negative = false;
   bool found = false;
+  std::size_t length = 0;  // bytes of the text that the number took, white space included
 };
 
 Decimal ScanDecimal(std::string_view text) noexcept {
@@ -103,8 +104,10 @@ Decimal ScanDecimal(std::string_view text) noexcept {
         exponent = std::min(exponent * 10 + DigitValue(text[j]), kExponentClamp);
       }
       number.exponent += negativeExponent ? -exponent : exponent;
+      i = j;
     }
   }
+  number.length = i;
   return number;
 }
 
@@ -229,13 +232,17 @@ double DecimalToDouble(UInt128 digits, std::int64_t exponent) {
 
 }  // namespace
 
-double ParseFieldNumber(std::string_view text) noexcept {
+FieldNumberRead ReadFieldNumber(std::string_view text) noexcept {
   const Decimal number = ScanDecimal(text);
   if (!number.found || number.digits == 0) {
-    return number.negative ? -0.0 : 0.0;
+    return {number.negative ? -0.0 : 0.0, number.length};
   }
   const double magnitude = DecimalToDouble(number.digits, number.exponent);
-  return number.negative ? -magnitude : magnitude;
+  return {number.negative ? -magnitude : magnitude, number.length};
+}
+
+double ParseFieldNumber(std::string_view text) noexcept {
+  return ReadFieldNumber(text).value;
 }
 
 }  // namespace core

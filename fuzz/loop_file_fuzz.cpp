@@ -46,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static_cast<void>(loops::HasGaplessInfo(bytes));
   static_cast<void>(loops::Id3v2Size(bytes));
-  Check(!loops::DisplayName(bytes).empty() || bytes.empty() || bytes.back() == '/');
   return 0;
 }

@@ -2,10 +2,10 @@
 #include "loops/beat_count.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
+#include "core/ascii.h"
 #include "core/field_number.h"
 #include "core/tempo_form.h"
 
@@ -24,9 +24,7 @@ bool IsTempo(double tempo) {
 }
 
 bool StartsWithBpm(std::string_view text) {
-  return text.size() >= 3 && std::tolower(static_cast<unsigned char>(text[0])) == 'b' &&
-         std::tolower(static_cast<unsigned char>(text[1])) == 'p' &&
-         std::tolower(static_cast<unsigned char>(text[2])) == 'm';
+  return core::StartsWithIgnoringAsciiCase(text, "bpm");
 }
 
 // Whether tempo a lies nearer than b to a centre, by ratio, given the centre squared. On
@@ -159,6 +157,27 @@ std::optional<double> TempoInName(std::string_view fileName) {
     }
   }
   return std::nullopt;
+}
+
+BeatsChoice ChooseBeats(double seconds, const BeatsEvidence& evidence, const Candidates& candidates,
+                        TempoRange range) {
+  if (evidence.option) {
+    return {*evidence.option, BeatsSource::Option};
+  }
+  if (evidence.loopBeats && *evidence.loopBeats > 0) {
+    return {*evidence.loopBeats, BeatsSource::LoopInfo};
+  }
+  if (const auto tempo = evidence.loopTempo ? UsableTempo(*evidence.loopTempo) : std::nullopt) {
+    return {BeatsAtTempo(seconds, *tempo), BeatsSource::LoopInfo};
+  }
+  if (const auto tempo =
+          evidence.tagTempo ? UsableTempo(evidence.tagTempo().value_or(0)) : std::nullopt) {
+    return {BeatsAtTempo(seconds, *tempo), BeatsSource::Tag};
+  }
+  if (const auto tempo = TempoInName(evidence.name)) {
+    return {BeatsAtTempo(seconds, *tempo), BeatsSource::Name};
+  }
+  return {static_cast<double>(GuessBeats(candidates, range)), BeatsSource::Guess};
 }
 
 std::optional<double> TempoInTag(std::string_view text) {

@@ -5,6 +5,7 @@
 // as a tempo. Pure; no state.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -63,5 +64,28 @@ std::optional<double> TempoInTag(std::string_view text);
 
 // A tempo as a file's data gives it, when it is one: from 1 to 999 BPM.
 std::optional<double> UsableTempo(double tempo);
+
+// What is known of a loop's beats, in the order it is trusted. The tag is read only when
+// nothing before it decides, since reading it costs more than the rest together.
+struct BeatsEvidence {
+  std::optional<double> option;     // the user's count
+  std::optional<double> loopBeats;  // the file's loop information: its count...
+  std::optional<double> loopTempo;  // ...or only its tempo
+  std::function<std::optional<double>()> tagTempo;
+  std::string_view name;  // the file's name, which may carry a tempo
+};
+
+struct BeatsChoice {
+  double beats;
+  BeatsSource from;
+};
+
+// The first of the evidence that gives a count; a tempo gives the whole count nearest it
+// (BeatsAtTempo); with none, the guess among the candidates:
+//   ChooseBeats(2, {.option = 3, .loopBeats = 8}, ...)         -> {3, Option}
+//   ChooseBeats(5.714, {.name = "break - 168 BPM.ogg"}, ...)    -> {16, Name}
+//   ChooseBeats(2, {}, CandidatesFor(2), {})                    -> {4, Guess}
+BeatsChoice ChooseBeats(double seconds, const BeatsEvidence& evidence, const Candidates& candidates,
+                        TempoRange range);
 
 }  // namespace loops

@@ -10,14 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "core/tempo_form.h"
+#include "loops/audio_formats.h"
 #include "loops/mpeg_gapless.h"
-#include "loops/utf8.h"
 
 namespace loops {
 namespace {
@@ -128,33 +127,6 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-enum class Kind { Riff, Aiff, Flac, Ogg, Mpeg, Unknown };
-
-// Only the formats of loop files go to libsndfile, by their first bytes: what else it
-// reads (a score of old formats) is no loop file, and need not be parsed at all.
-Kind KindOf(std::string_view head) {
-  const auto starts = [&](std::string_view magic, std::size_t at = 0) {
-    return head.size() >= at + magic.size() && head.substr(at, magic.size()) == magic;
-  };
-  if ((starts("RIFF") || starts("RIFX") || starts("RF64") || starts("BW64")) && starts("WAVE", 8)) {
-    return Kind::Riff;
-  }
-  if (starts("FORM") && (starts("AIFF", 8) || starts("AIFC", 8))) {
-    return Kind::Aiff;
-  }
-  if (starts("fLaC")) {
-    return Kind::Flac;
-  }
-  if (starts("OggS")) {
-    return Kind::Ogg;
-  }
-  if (starts("ID3") || (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFF &&
-                        (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0)) {
-    return Kind::Mpeg;
-  }
-  return Kind::Unknown;
-}
-
 // The tempo tag through TagLib's common names: ID3v2 TBPM, the Vorbis comment BPM, MP4
 // tmpo all read as the property "BPM".
 std::optional<double> TempoTag(const TagLib::FileRef& file) {
@@ -179,9 +151,8 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   if (head.empty()) {
     return {std::nullopt, "The file cannot be read."};
   }
-  const Kind kind = KindOf(head);
-  if (kind == Kind::Unknown) {
-    return {std::nullopt, "It is not a WAV, AIFF, FLAC, Ogg or MP3 file."};
+  if (FormatOfHead(head) == nullptr) {
+    return {std::nullopt, "It is not a " + FormatNames(" or ") + " file."};
   }
 
   VirtualFile virtualFile{&source};
@@ -215,28 +186,15 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   reading.candidates = CandidatesFor(reading.seconds);
 
   SF_LOOP_INFO loop{};
-  const bool hasLoopInfo =
-      sf_command(audio.get(), SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE;
-  std::optional<double> tempo;
-  if (options.beats) {
-    reading.beats = *options.beats;
-    reading.beatsFrom = BeatsSource::Option;
-  } else if (hasLoopInfo && loop.num_beats > 0) {
-    reading.beats = loop.num_beats;
-    reading.beatsFrom = BeatsSource::LoopInfo;
-  } else if (hasLoopInfo && (tempo = UsableTempo(static_cast<double>(loop.bpm)))) {
-    reading.beats = BeatsAtTempo(reading.seconds, *tempo);
-    reading.beatsFrom = BeatsSource::LoopInfo;
-  } else if ((tempo = readTags())) {
-    reading.beats = BeatsAtTempo(reading.seconds, *tempo);
-    reading.beatsFrom = BeatsSource::Tag;
-  } else if ((tempo = TempoInName(name))) {
-    reading.beats = BeatsAtTempo(reading.seconds, *tempo);
-    reading.beatsFrom = BeatsSource::Name;
-  } else {
-    reading.beats = GuessBeats(reading.candidates, options.range);
-    reading.beatsFrom = BeatsSource::Guess;
+  BeatsEvidence evidence{options.beats, std::nullopt, std::nullopt, readTags, name};
+  if (sf_command(audio.get(), SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE) {
+    evidence.loopBeats = loop.num_beats;
+    evidence.loopTempo = loop.bpm;
   }
+  const BeatsChoice beats =
+      ChooseBeats(reading.seconds, evidence, reading.candidates, options.range);
+  reading.beats = beats.beats;
+  reading.beatsFrom = beats.from;
   reading.tempo = core::ConvertBeats(reading.seconds, reading.beats);
   return {reading, {}};
 }
@@ -282,39 +240,6 @@ LoopResult ReadLoopBytes(std::string_view bytes, std::string_view name,
     const TagLib::FileRef file(&stream, false);
     return TempoTag(file);
   });
-}
-
-std::string DisplayName(std::string_view path) {
-  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) {
-    path.remove_prefix(slash + 1);
-  }
-  std::string name;
-  for (std::size_t i = 0; i < path.size();) {
-    const std::size_t length = Utf8SequenceLength(path, i);
-    if (length == 0) {
-      name += "\xEF\xBF\xBD";  // U+FFFD
-      ++i;
-    } else {
-      name.append(path.substr(i, length));
-      i += length;
-    }
-  }
-  return name;
-}
-
-bool HasAudioExtension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) {
-    return false;
-  }
-  std::string extension(name.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c | 0x20); });
-  static constexpr std::array<std::string_view, 10> kExtensions = {
-      "wav", "wave", "bwf", "rf64", "aif", "aiff", "aifc", "flac", "ogg", "oga"};
-  static constexpr std::array<std::string_view, 2> kMore = {"opus", "mp3"};
-  return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end() ||
-         std::find(kMore.begin(), kMore.end(), extension) != kMore.end();
 }
 
 }  // namespace loops

@@ -5,9 +5,9 @@
 // the caller, the file's loop information, a tempo tag or its name, else a guess, and the
 // tempo the calculator would give for that length and count.
 //
-// Reads WAV (RIFF, RF64), AIFF, FLAC, Ogg Vorbis, Ogg Opus and MP3, through libsndfile;
-// tags through TagLib. Reading is header work: no audio is decoded where the header gives
-// the frame count. Never throws; failures come back as a sentence naming the cause.
+// Reads the formats of loops/audio_formats.h through libsndfile; tags through TagLib. Reading is
+// header work: no audio is decoded where the header gives the frame count. Never throws; failures
+// come back as a sentence naming the cause.
 
 #include <cstdint>
 #include <optional>
@@ -45,13 +45,5 @@ LoopResult ReadLoopFile(const std::string& path, const LoopOptions& options);
 
 // The same from bytes in memory; `name` stands for the file's name (its tempo, its kind).
 LoopResult ReadLoopBytes(std::string_view bytes, std::string_view name, const LoopOptions& options);
-
-// A file's name, without its folders, as UTF-8 text to show a person: bytes that are not
-// UTF-8 become U+FFFD.
-std::string DisplayName(std::string_view path);
-
-// Whether a name ends in an audio file extension this reader takes (in any case); how a
-// folder's files are picked.
-bool HasAudioExtension(std::string_view name);
 
 }  // namespace loops

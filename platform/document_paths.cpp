@@ -3,23 +3,16 @@
 // an Internet shortcut. Pure file-system and text work: nothing is opened here.
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 
+#include "core/ascii.h"
 #include "platform/shell.h"
 
 namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return result;
-}
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -37,9 +30,9 @@ std::optional<fs::path> Child(const fs::path& directory, const std::string& name
   if (fs::exists(directory / name, error)) {
     return directory / name;
   }
-  const std::string wanted = Lower(name);
+  const std::string wanted = core::AsciiLowered(name);
   for (const auto& entry : fs::directory_iterator(directory, error)) {
-    if (Lower(entry.path().filename().string()) == wanted) {
+    if (core::AsciiLowered(entry.path().filename().string()) == wanted) {
       return entry.path();
     }
   }
@@ -98,13 +91,13 @@ std::string ShortcutText(std::string_view contents) {
 }  // namespace
 
 bool IsInternetShortcut(std::string_view path) {
-  return Lower(fs::path(path).extension().string()) == ".url";
+  return core::AsciiLowered(fs::path(path).extension().string()) == ".url";
 }
 
 std::optional<std::string> MapDocumentPath(std::string_view windowsPath,
                                            const std::vector<std::string>& dataDirectories) {
-  if (windowsPath.size() < 4 || std::tolower(static_cast<unsigned char>(windowsPath[0])) != 'c' ||
-      windowsPath[1] != ':' || (windowsPath[2] != '\\' && windowsPath[2] != '/')) {
+  if (windowsPath.size() < 4 || core::AsciiLower(windowsPath[0]) != 'c' || windowsPath[1] != ':' ||
+      (windowsPath[2] != '\\' && windowsPath[2] != '/')) {
     return std::nullopt;  // only absolute paths on drive C
   }
   std::vector<std::string> components;
@@ -158,16 +151,16 @@ std::optional<std::string> InternetShortcutUrl(std::string_view contents) {
   for (std::string line; std::getline(lines, line);) {
     const std::string_view text = Trim(line);
     if (text.starts_with('[')) {
-      inShortcut = Lower(text) == "[internetshortcut]";
+      inShortcut = core::AsciiLowered(text) == "[internetshortcut]";
       continue;
     }
     const auto equals = text.find('=');
     if (!inShortcut || equals == std::string_view::npos ||
-        Lower(Trim(text.substr(0, equals))) != "url") {
+        core::AsciiLowered(Trim(text.substr(0, equals))) != "url") {
       continue;
     }
     const std::string url(Trim(text.substr(equals + 1)));
-    const std::string scheme = Lower(url.substr(0, url.find(':') + 1));
+    const std::string scheme = core::AsciiLowered(url.substr(0, url.find(':') + 1));
     if ((scheme == "http:" || scheme == "https:") && url.size() > scheme.size() + 2 &&
         url.compare(scheme.size(), 2, "//") == 0) {
       return url;

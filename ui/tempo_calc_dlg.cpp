@@ -2,6 +2,7 @@
 #include "ui/tempo_calc_dlg.h"
 
 #include "core/field_number.h"
+#include "loops/audio_formats.h"
 #include "loops/loop_reading.h"
 #include "platform/cmenu.h"
 #include "platform/cwinapp.h"
@@ -9,6 +10,7 @@
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "ui/about_dlg.h"
+#include "ui/display_name.h"
 #include "ui/subdivision_dlg.h"
 
 namespace {
@@ -148,9 +150,21 @@ void CTempoCalcDlg::OnHelpButton() {
 }
 
 void CTempoCalcDlg::OnDropFiles(HDROP drop) {
-  std::string path(DragQueryFileA(drop, 0, nullptr, 0), '\0');
-  DragQueryFileA(drop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+  // Of several files, the first that is named as audio is read; else the first, whose
+  // message then says why it is no loop.
+  std::string path;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::string file(DragQueryFileA(drop, i, nullptr, 0), '\0');
+    DragQueryFileA(drop, i, file.data(), static_cast<UINT>(file.size() + 1));
+    if (i == 0 || (!loops::HasAudioExtension(path) && loops::HasAudioExtension(file))) {
+      path = std::move(file);
+    }
+  }
   DragFinish(drop);
+  if (count == 0) {
+    return;
+  }
 
   // Only the form changes, as a user typing would: nothing is computed until a click.
   const loops::LoopResult loop = loops::ReadLoopFile(path, {});
@@ -160,7 +174,7 @@ void CTempoCalcDlg::OnDropFiles(HDROP drop) {
   }
   if (!problem.empty()) {
     std::string message = platform::LoadResourceString(IDS_FILE_UNUSABLE);
-    message.replace(message.find("%1"), 2, loops::DisplayName(path));
+    message.replace(message.find("%1"), 2, DisplayName(path));
     message.replace(message.find("%2"), 2, problem);
     AfxMessageBox(message);
     return;

@@ -404,7 +404,7 @@ std::vector<std::string> DroppedFiles(const QMimeData& data) {
 }  // namespace
 
 bool DialogHost::TakesDrop(const QMimeData& data) const {
-  return acceptsFiles_ && window_.enabled && DroppedFiles(data).size() == 1;
+  return acceptsFiles_ && window_.enabled && !DroppedFiles(data).empty();
 }
 
 void DialogHost::Drop(const QMimeData& data) {

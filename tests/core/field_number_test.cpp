@@ -89,6 +89,26 @@ TEST(FieldNumberParse, ReadsTheLeadingNumberOnly) {
   }
 }
 
+// How much of the text the number took: what tells a whole argument from one with junk.
+TEST(FieldNumberParse, SaysHowMuchOfTheTextTheNumberTook) {
+  const struct {
+    std::string text;
+    std::size_t length;
+  } cases[] = {
+      {"", 0},       {"x", 0},     {"-", 0},    {"- 5", 0},
+      {".", 0},      {"4", 1},     {"+4", 2},   {" 4", 2},
+      {"4 bars", 1}, {"1d2", 3},   {"1e+", 1},  {"1e+2", 4},
+      {"2.5.1", 3},  {"0x1A", 1},  {"-0", 2},   {"1e99999", 7},
+      {"5.", 2},     {"00.50", 5}, {"1E2x", 3}, {"12345678901234567890123456789", 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE('"' + c.text + '"');
+    const core::FieldNumberRead read = core::ReadFieldNumber(c.text);
+    EXPECT_EQ(read.length, c.length);
+    EXPECT_TRUE(SameDouble(read.value, ParseFieldNumber(c.text)));
+  }
+}
+
 TEST(FieldNumberParse, NegativeZeroComparesEqualToZero) {
   EXPECT_EQ(ParseFieldNumber("-0"), 0.0);
   EXPECT_EQ(ParseFieldNumber("-0.000e5"), 0.0);

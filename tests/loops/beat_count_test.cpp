@@ -3,18 +3,66 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tempo_form.h"
+#include <array>
+#include <string_view>
 
 namespace {
 
 using loops::TempoRange;
 
-TEST(Candidates, AreTheCalculatorsTemposAtOneToSixtyFourBeats) {
-  const double seconds = 4.000022675736962;  // 176401 frames at 44100 Hz
-  const loops::Candidates candidates = loops::CandidatesFor(seconds);
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    EXPECT_EQ(candidates[i].beats, loops::kCandidateBeats[i]);
-    EXPECT_EQ(candidates[i].tempo, core::ConvertBeats(seconds, loops::kCandidateBeats[i]));
+TEST(Candidates, AreTheTemposAtOneToSixtyFourBeats) {
+  const struct {
+    double seconds;
+    std::array<double, 7> tempos;  // at 1, 2, 4 ... 64 beats
+  } cases[] = {
+      {2.0, {30, 60, 120, 240, 480, 960, 1920}},
+      {3.0, {20, 40, 80, 160, 320, 640, 1280}},
+      {0.5, {120, 240, 480, 960, 1920, 3840, 7680}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const loops::Candidates candidates = loops::CandidatesFor(c.seconds);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      EXPECT_EQ(candidates[i].beats, 1 << i);
+      EXPECT_EQ(candidates[i].tempo, c.tempos[i]);
+    }
+  }
+}
+
+// The order of trust: the user, the file's loop information, its tag, its name, a guess.
+TEST(ChooseBeats, TakesTheFirstThatSaysAndReadsTheTagOnlyWhenAsked) {
+  int tagReads = 0;
+  const auto tag = [&](std::optional<double> tempo) {
+    return [&tagReads, tempo] {
+      ++tagReads;
+      return tempo;
+    };
+  };
+  const std::string_view named = "break - 168 BPM.wav";
+  const struct {
+    loops::BeatsEvidence evidence;
+    double beats;
+    loops::BeatsSource from;
+    int tagReads;
+    const char* why;
+  } cases[] = {
+      {{3.5, 8.0, 120.0, tag(90), named}, 3.5, loops::BeatsSource::Option, 0, "the user first"},
+      {{{}, 8.0, 90.0, tag(90), named}, 8, loops::BeatsSource::LoopInfo, 0, "the loop's count"},
+      {{{}, 0.0, 90.0, tag(120), named}, 3, loops::BeatsSource::LoopInfo, 0, "no count: its tempo"},
+      {{{}, 0.0, 0.0, tag(60), named}, 2, loops::BeatsSource::Tag, 1, "a loop tempo of 0 is none"},
+      {{{}, {}, {}, tag(std::nullopt), named}, 6, loops::BeatsSource::Name, 1, "no tag: the name"},
+      {{{}, {}, {}, tag(1000), "x.wav"}, 4, loops::BeatsSource::Guess, 1, "1000 BPM is no tempo"},
+      {{{}, {}, {}, {}, "x.wav"}, 4, loops::BeatsSource::Guess, 0, "nothing: the guess"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    tagReads = 0;
+    const double seconds = 2.0;
+    const loops::BeatsChoice choice =
+        loops::ChooseBeats(seconds, c.evidence, loops::CandidatesFor(seconds), {});
+    EXPECT_EQ(choice.beats, c.beats);
+    EXPECT_EQ(choice.from, c.from);
+    EXPECT_EQ(tagReads, c.tagReads);
   }
 }
 

@@ -2,7 +2,6 @@
 #include "tests/loops/fixtures.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 #include <unistd.h>
@@ -17,24 +16,6 @@
 
 namespace fixtures {
 namespace {
-
-int SndfileFormat(Format format) {
-  switch (format) {
-    case Format::Wav:
-      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case Format::Aiff:
-      return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-    case Format::Flac:
-      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    case Format::OggVorbis:
-      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case Format::OggOpus:
-      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    case Format::Mp3:
-      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-  }
-  return 0;
-}
 
 void PutLittle(std::string& bytes, std::uint32_t value, int count) {
   for (int i = 0; i < count; ++i) {
@@ -92,26 +73,10 @@ Folder::~Folder() {
 }
 
 void WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames, int rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = SndfileFormat(format);
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) {
-    throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
+  if (const std::string error = loops::testing::WriteAudio(path, format, frames, rate);
+      !error.empty()) {
+    throw std::runtime_error(error);
   }
-  std::vector<float> block(4096);
-  for (std::int64_t done = 0; done < frames;) {
-    const auto count = static_cast<std::int64_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), frames - done));
-    for (std::int64_t i = 0; i < count; ++i) {
-      block[static_cast<std::size_t>(i)] =
-          0.25f * static_cast<float>(std::sin(0.05 * static_cast<double>(done + i)));
-    }
-    sf_writef_float(file, block.data(), count);
-    done += count;
-  }
-  sf_close(file);
 }
 
 void AddAcidChunk(const std::filesystem::path& wav, int beats, float tempo) {

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "loops/testing/audio_writer.h"
+
 namespace fixtures {
 
-enum class Format { Wav, Aiff, Flac, OggVorbis, OggOpus, Mp3 };
+using loops::testing::Format;
 
 // A fresh folder under the test's temporary directory, removed with the object.
 class Folder {
@@ -27,7 +29,7 @@ class Folder {
   std::filesystem::path path_;
 };
 
-// Writes `frames` frames of a quiet tone, mono, at `rate`.
+// Writes `frames` frames of a quiet tone, mono, at `rate`; throws when it cannot.
 void WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,
                 int rate = 44100);
 

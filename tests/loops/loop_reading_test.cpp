@@ -13,13 +13,7 @@ namespace {
 using fixtures::Format;
 using loops::BeatsSource;
 
-struct FormatCase {
-  Format format;
-  const char* extension;
-};
-const FormatCase kFormats[] = {{Format::Wav, "wav"},      {Format::Aiff, "aiff"},
-                               {Format::Flac, "flac"},    {Format::OggVorbis, "ogg"},
-                               {Format::OggOpus, "opus"}, {Format::Mp3, "mp3"}};
+using loops::testing::kWrittenFormats;
 
 loops::LoopReading ReadOk(const std::filesystem::path& path,
                           const loops::LoopOptions& options = {}) {
@@ -31,11 +25,11 @@ loops::LoopReading ReadOk(const std::filesystem::path& path,
 TEST(LoopReading, EveryFormatGivesItsExactLengthAndTheCalculatorsTempo) {
   fixtures::Folder folder;
   // 176401 frames at 44100 Hz: 4.000022675736962 s, a length three decimals would round.
-  for (const auto& c : kFormats) {
+  for (const auto& c : kWrittenFormats) {
     SCOPED_TRACE(c.extension);
-    const int rate = c.format == Format::OggOpus ? 48000 : 44100;
+    const int rate = c.defaultRate;
     const std::int64_t frames = c.format == Format::OggOpus ? 192001 : 176401;
-    const auto path = folder / (std::string("loop.") + c.extension);
+    const auto path = folder / ("loop." + std::string(c.extension));
     fixtures::WriteAudio(path, c.format, frames, rate);
     const loops::LoopReading reading = ReadOk(path);
     EXPECT_EQ(reading.frames, frames);
@@ -158,7 +152,7 @@ TEST(LoopReading, BadFilesGiveASentenceAndNeverARecord) {
   EXPECT_EQ(loops::ReadLoopFile(folder.path().string(), {}).error, "It is a folder, not a file.");
   EXPECT_EQ(loops::ReadLoopFile((folder / "empty.wav").string(), {}).error, "The file is empty.");
   EXPECT_EQ(loops::ReadLoopFile((folder / "text.wav").string(), {}).error,
-            "It is not a WAV, AIFF, FLAC, Ogg or MP3 file.");
+            "It is not a WAV, W64, AIFF, CAF, FLAC, Ogg or MP3 file.");
 }
 
 TEST(LoopReading, TheKindComesFromTheBytesNotTheName) {
@@ -169,11 +163,12 @@ TEST(LoopReading, TheKindComesFromTheBytesNotTheName) {
 
 TEST(LoopReading, BytesInMemoryReadAsTheFileDoes) {
   fixtures::Folder folder;
-  for (const auto& c : kFormats) {
+  for (const auto& c : kWrittenFormats) {
     SCOPED_TRACE(c.extension);
-    const auto path = folder / (std::string("m 168 bpm.") + c.extension);
-    fixtures::WriteAudio(path, c.format, 252000, c.format == Format::OggOpus ? 48000 : 44100);
-    if (c.format != Format::Aiff) {
+    const auto path = folder / ("m 168 bpm." + std::string(c.extension));
+    fixtures::WriteAudio(path, c.format, 252000, c.defaultRate);
+    // TagLib writes no tags into these.
+    if (c.format != Format::Aiff && c.format != Format::W64 && c.format != Format::Caf) {
       fixtures::SetTempoTag(path, "84");
     }
     const loops::LoopResult fromFile = loops::ReadLoopFile(path.string(), {});
@@ -183,16 +178,6 @@ TEST(LoopReading, BytesInMemoryReadAsTheFileDoes) {
     EXPECT_EQ(fromMemory.reading->frames, fromFile.reading->frames);
     EXPECT_EQ(fromMemory.reading->beatsFrom, fromFile.reading->beatsFrom);
     EXPECT_EQ(fromMemory.reading->beats, fromFile.reading->beats);
-  }
-}
-
-TEST(HasAudioExtension, PicksTheLoopFormatsInAnyCase) {
-  for (const char* name :
-       {"a.wav", "B.WAV", "c.aif", "d.aiff", "e.flac", "f.ogg", "g.opus", "h.mp3", "i.Mp3"}) {
-    EXPECT_TRUE(loops::HasAudioExtension(name)) << name;
-  }
-  for (const char* name : {"a.txt", "wav", "a.wav.bak", "a.mid", ".", "folder.wav/readme"}) {
-    EXPECT_FALSE(loops::HasAudioExtension(name)) << name;
   }
 }
 

@@ -43,6 +43,12 @@ TEST(DropOnMainWindow, ALoopFillsThePeriodExactlyAndTheBeatsItsNameGives) {
     drive::ProcessEvents();
     EXPECT_EQ(Field(IDC_PERIOD), "2.0000226757369615");
     EXPECT_EQ(Field(IDC_BEATS), "7");
+
+    // Of several files, the first named as audio.
+    EXPECT_TRUE(drive::DropOn(Main(), drive::FilesDrag({(folder / "notes.txt").string(),
+                                                        named.string(), plain.string()})));
+    drive::ProcessEvents();
+    EXPECT_EQ(Field(IDC_PERIOD), "5.714285714285714");
     drive::PressKey(Key::Escape);
   });
 }
@@ -65,11 +71,12 @@ TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {
   });
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text,
-            "\u201Cnotes.wav\u201D cannot be used. It is not a WAV, AIFF, FLAC, Ogg or MP3 file.");
+            "\u201Cnotes.wav\u201D cannot be used. It is not a WAV, W64, AIFF, CAF, FLAC, Ogg or "
+            "MP3 file.");
   EXPECT_EQ(box->caption, "tremlet");
 }
 
-TEST(DropOnMainWindow, OnlyOneLocalFileOnTheMainWindowWhileItTakesInput) {
+TEST(DropOnMainWindow, LocalFilesOnTheMainWindowWhileItTakesInput) {
   fixtures::Folder folder;
   const auto loop = folder / "a.wav";
   fixtures::WriteAudio(loop, Format::Wav, 88200);
@@ -80,7 +87,7 @@ TEST(DropOnMainWindow, OnlyOneLocalFileOnTheMainWindowWhileItTakesInput) {
     HWND main = Main();
     EXPECT_TRUE(drive::TakesDrag(Item(IDC_TEMPO), one));
     EXPECT_FALSE(drive::TakesDrag(Item(IDC_PERIOD), drive::TextDrag("120")));
-    EXPECT_FALSE(drive::TakesDrag(main, drive::FilesDrag({loop.string(), loop.string()})));
+    EXPECT_TRUE(drive::TakesDrag(main, drive::FilesDrag({loop.string(), loop.string()})));
     EXPECT_FALSE(drive::TakesDrag(main, {"text/uri-list", "https://example.org/a.wav\r\n"}));
     drive::RunSoon([&] {
       aboutRefused = !drive::TakesDrag(drive::ActiveDialog(), one);

@@ -2,14 +2,15 @@
 #pragma once
 
 // The tool's records as text: JSON Lines, CSV (RFC 4180, with a header row), or an
-// aligned table for people. One function per line; nothing is buffered.
+// aligned table for people, all three from one list of columns. One function per line;
+// nothing is buffered.
 
 #include <string>
 #include <string_view>
 
 #include "loops/loop_reading.h"
 
-namespace loops {
+namespace loop_tool {
 
 enum class RecordFormat { Table, Csv, Json };
 
@@ -27,14 +28,20 @@ std::string HeaderLine(const RecordStyle& style);
 //   JSON: {"path":"a.wav","frames":88200,"sample_rate":44100,"seconds":2,"exact":true,
 //          "beats":4,"beats_from":"guess","tempo":120,"tempo_text":"120.000",
 //          "candidates":[{"beats":1,"tempo":30},...]}
-// Numbers are written in the fewest digits that read back as the very double. A path is
-// written as UTF-8; its bytes that are not UTF-8 become the escapes \udc80 to \udcff
-// (as Python's surrogateescape reads them back to the same bytes).
-std::string RecordLine(const RecordStyle& style, std::string_view path, const LoopReading& reading);
+//   CSV:  a.wav,88200,44100,2,true,4,guess,120,120.000
+//   table:     120.000       4  guess              2.000  a.wav
+// Numbers are written in the fewest digits that read back as the very double. In the
+// table a length the header only estimates, and the tempo from it, carry "~"; CSV and
+// JSON say it with "exact". A path is written as UTF-8; its bytes that are not UTF-8
+// become the escapes \udc80 to \udcff in JSON (as Python's surrogateescape reads them
+// back to the same bytes), and stay as they are in the table and CSV.
+std::string RecordLine(const RecordStyle& style, std::string_view path,
+                       const loops::LoopReading& reading);
 
 // A file that could not be read: its JSON record {"path":...,"error":...}. (The table and
 // CSV report errors on standard error, through ErrorMessage.)
 std::string ErrorLine(std::string_view path, std::string_view error);
+// "tremlet-loop: PATH: TEXT\n", for standard error: an error, or a notice about the walk.
 std::string ErrorMessage(std::string_view path, std::string_view error);
 
-}  // namespace loops
+}  // namespace loop_tool

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/loop_tool.h"
+#include "loop_tool/loop_tool.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,9 +22,10 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun Tool(std::vector<std::string> arguments) {
+ToolRun Tool(std::vector<std::string> arguments, const std::string& input = {}) {
+  std::istringstream in(input);
   std::ostringstream out, err;
-  const int status = loops::RunLoopTool(arguments, {out, err, false, "9.9"});
+  const int status = loop_tool::RunLoopTool(arguments, {in, out, err});
   return {status, out.str(), err.str()};
 }
 
@@ -58,6 +59,8 @@ class Library : public testing::Test {
 TEST_F(Library, AFoldersAudioFilesComeSortedByNameAndRecursionIsAskedFor) {
   const ToolRun flat = Tool({"--csv", folder.path().string()});
   EXPECT_EQ(flat.status, 0) << flat.err;
+  EXPECT_EQ(flat.err, "tremlet-loop: " + folder.path().string() +
+                          ": 1 folder in it was not read; -r reads them.\n");
   EXPECT_EQ(Lines(flat.out).size(), 3u);  // the header and two loops; no text file
   EXPECT_TRUE(Lines(flat.out)[1].starts_with(Path("a.flac") + ","));
   EXPECT_TRUE(Lines(flat.out)[2].starts_with("\"" + Path("b 168 bpm.wav")) ||
@@ -66,6 +69,9 @@ TEST_F(Library, AFoldersAudioFilesComeSortedByNameAndRecursionIsAskedFor) {
   // Links to folders are not followed, so the loop back to the top is never walked.
   const ToolRun deep = Tool({"-r", "--json", folder.path().string()});
   EXPECT_EQ(deep.status, 0) << deep.err;
+  EXPECT_EQ(deep.err,
+            "tremlet-loop: " + Path("link-to-sub") + ": A link to a folder, not followed.\n" +
+                "tremlet-loop: " + Path("sub/loop") + ": A link to a folder, not followed.\n");
   const auto lines = Lines(deep.out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[2].find("sub/c.ogg"), std::string::npos);
@@ -77,8 +83,9 @@ TEST_F(Library, EveryInputGetsItsRecordOrItsErrorInTheOrderGiven) {
   EXPECT_EQ(run.status, 1);
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "{\"path\":\"" + Path("notes.txt") +
-                          "\",\"error\":\"It is not a WAV, AIFF, FLAC, Ogg or MP3 file.\"}");
+  EXPECT_EQ(lines[0],
+            "{\"path\":\"" + Path("notes.txt") +
+                "\",\"error\":\"It is not a WAV, W64, AIFF, CAF, FLAC, Ogg or MP3 file.\"}");
   EXPECT_NE(lines[1].find("\"frames\":44100"), std::string::npos);
   EXPECT_NE(lines[2].find("\"error\":\"It cannot be opened"), std::string::npos);
   EXPECT_NE(lines[3].find("\"frames\":88200"), std::string::npos);
@@ -147,7 +154,7 @@ TEST(LoopTool, UsageErrorsExitWithTwo) {
     EXPECT_TRUE(run.out.empty());
     EXPECT_TRUE(run.err.starts_with("tremlet-loop: ")) << run.err;
   }
-  EXPECT_EQ(Tool({"--version"}).out, "tremlet-loop 9.9\n");
+  EXPECT_TRUE(std::regex_match(Tool({"--version"}).out, std::regex("tremlet-loop [0-9.]+\n")));
   EXPECT_EQ(Tool({"--help"}).status, 0);
 }
 
@@ -206,6 +213,87 @@ TEST(LoopTool, UnreadableFilesAndFoldersAreReported) {
   EXPECT_NE(lines[1].find("locked.wav\",\"error\":\"It cannot be opened: Permission denied"),
             std::string::npos);
   EXPECT_NE(lines[2].find("\"frames\":88200"), std::string::npos);
+}
+
+// What a terminal shows of the bytes written to it: "\r" goes back to the line's start,
+// ESC [ K erases to its end, and text overwrites what was there.
+std::vector<std::string> Screen(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string& line = lines.back();
+    if (bytes.compare(i, 3, "\x1b[K") == 0) {
+      line.resize(std::min(line.size(), column));
+      i += 2;
+    } else if (bytes[i] == '\r') {
+      column = 0;
+    } else if (bytes[i] == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      if (column < line.size()) {
+        line[column] = bytes[i];
+      } else {
+        line += bytes[i];
+      }
+      ++column;
+    }
+  }
+  return lines;
+}
+
+// Records and progress share one terminal: each record starts its own clean line.
+TEST(LoopTool, RecordsAndMessagesNeverMixWithTheProgressLine) {
+  fixtures::Folder folder;
+  for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+    fixtures::WriteAudio(folder / name, Format::Wav, 88200);
+  }
+  fixtures::WriteBytes(folder / "bad.wav", "not audio");
+  for (const auto terminal : {loop_tool::Terminal::Capable, loop_tool::Terminal::Dumb}) {
+    std::istringstream in;
+    std::ostringstream screen;  // standard output and error alike
+    const int status =
+        loop_tool::RunLoopTool({"-j1", folder.path().string()}, {in, screen, screen, terminal});
+    EXPECT_EQ(status, 1);
+    const auto lines = Screen(screen.str());
+    ASSERT_EQ(lines.size(), 7u) << screen.str();
+    EXPECT_TRUE(lines[0].starts_with("       TEMPO")) << lines[0];
+    for (std::size_t i = 1; i < 6; ++i) {
+      EXPECT_TRUE(lines[i].starts_with("     120.000  ") ||
+                  lines[i].starts_with("tremlet-loop: " + (folder / "bad.wav").string()))
+          << lines[i];
+    }
+    EXPECT_EQ(lines[6], "");  // the progress line is gone at the end
+    const bool escapes = screen.str().find('\x1b') != std::string::npos;
+    EXPECT_EQ(escapes, terminal == loop_tool::Terminal::Capable);
+  }
+}
+
+TEST(LoopTool, QuietShowsNoProgressLine) {
+  fixtures::Folder folder;
+  fixtures::WriteAudio(folder / "a.wav", Format::Wav, 88200);
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(loop_tool::RunLoopTool({"-q", folder.path().string()},
+                                   {in, out, err, loop_tool::Terminal::Capable}),
+            0);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(LoopTool, ADashReadsStandardInput) {
+  fixtures::Folder folder;
+  fixtures::WriteAudio(folder / "a.flac", Format::Flac, 88200);
+  const ToolRun run = Tool({"--csv", "-"}, fixtures::ReadBytes(folder / "a.flac"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).at(1), "-,88200,44100,2,true,4,guess,120,120.000\r");
+}
+
+TEST(LoopTool, TerminalsThatTakeNoEscapesAreTold) {
+  EXPECT_EQ(loop_tool::TerminalFor(false, "xterm"), loop_tool::Terminal::None);
+  EXPECT_EQ(loop_tool::TerminalFor(true, nullptr), loop_tool::Terminal::Dumb);
+  EXPECT_EQ(loop_tool::TerminalFor(true, ""), loop_tool::Terminal::Dumb);
+  EXPECT_EQ(loop_tool::TerminalFor(true, "dumb"), loop_tool::Terminal::Dumb);
+  EXPECT_EQ(loop_tool::TerminalFor(true, "xterm-256color"), loop_tool::Terminal::Capable);
 }
 
 TEST(LoopTool, NoProgressLineWhenStandardErrorIsNoTerminal) {

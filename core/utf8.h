@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Internal to loops: telling UTF-8 from other bytes in names.
+// Telling UTF-8 from other bytes in names, which are bytes as the file system gives them.
 
 #include <cstddef>
 #include <string_view>
 
-namespace loops {
+namespace core {
 
 // The length of the UTF-8 sequence starting at `i`, or 0 when it is not a valid one:
 // no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -45,4 +45,4 @@ inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
-}  // namespace loops
+}  // namespace core

@@ -1,19 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/file_walk.h"
+#include "loop_tool/file_walk.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "loops/loop_reading.h"
+#include "loop_tool/tool_options.h"
+#include "loops/audio_formats.h"
 
-namespace loops {
+namespace loop_tool {
 namespace {
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+bool IsHidden(const std::string& name) {
+  return name.starts_with('.');
+}
+
+WalkItem FolderError(const std::string& folder, int error) {
+  return {WalkItem::Kind::Error, folder,
+          std::string("The folder cannot be read: ") + std::strerror(error) + "."};
 }
 
 }  // namespace
@@ -24,22 +35,20 @@ FileWalk::FileWalk(std::vector<std::string> inputs, bool recursive)
 std::optional<WalkItem> FileWalk::Enter(const std::string& folder) {
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) {
-    return WalkItem{folder,
-                    std::string("The folder cannot be read: ") + std::strerror(errno) + "."};
+    return FolderError(folder, errno);
   }
-  Level level{folder, {}, 0};
+  Level level{folder, {}, 0, 0};
   errno = 0;
   while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      level.names.push_back(name);
+    std::string name = entry->d_name;
+    if (!IsHidden(name)) {  // "." and ".." too
+      level.names.push_back(std::move(name));
     }
   }
   const int error = errno;
   closedir(listing);
   if (error != 0) {
-    return WalkItem{folder,
-                    std::string("The folder cannot be read: ") + std::strerror(error) + "."};
+    return FolderError(folder, error);
   }
   std::sort(level.names.begin(), level.names.end());
   levels_.push_back(std::move(level));
@@ -51,7 +60,14 @@ std::optional<WalkItem> FileWalk::Next() {
     if (!levels_.empty()) {
       Level& level = levels_.back();
       if (level.next == level.names.size()) {
+        const std::size_t left = level.foldersLeft;
+        const std::string folder = std::move(level.folder);
         levels_.pop_back();
+        if (left > 0) {
+          return WalkItem{WalkItem::Kind::Notice, folder,
+                          std::to_string(left) + (left == 1 ? " folder" : " folders") + " in it " +
+                              (left == 1 ? "was" : "were") + " not read; -r reads them."};
+        }
         continue;
       }
       const std::string& name = level.names[level.next++];
@@ -59,16 +75,16 @@ std::optional<WalkItem> FileWalk::Next() {
       struct stat status {};
       if (lstat(path.c_str(), &status) != 0) {
         // Gone since the listing, or unreadable: an audio file says so when read.
-        if (HasAudioExtension(name)) {
-          return WalkItem{path, std::nullopt};
+        if (loops::HasAudioExtension(name)) {
+          return WalkItem{WalkItem::Kind::File, path, {}};
         }
         continue;
       }
       if (S_ISDIR(status.st_mode)) {
-        if (recursive_) {
-          if (auto failed = Enter(path)) {
-            return failed;
-          }
+        if (!recursive_) {
+          ++level.foldersLeft;
+        } else if (auto failed = Enter(path)) {
+          return failed;
         }
         continue;
       }
@@ -76,11 +92,14 @@ std::optional<WalkItem> FileWalk::Next() {
         // A link to a file is read; a link to a folder is not followed.
         struct stat target {};
         if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+          if (recursive_) {
+            return WalkItem{WalkItem::Kind::Notice, path, "A link to a folder, not followed."};
+          }
           continue;
         }
       }
-      if (HasAudioExtension(name)) {
-        return WalkItem{path, std::nullopt};
+      if (loops::HasAudioExtension(name)) {
+        return WalkItem{WalkItem::Kind::File, path, {}};
       }
       continue;
     }
@@ -89,15 +108,15 @@ std::optional<WalkItem> FileWalk::Next() {
     }
     const std::string& input = inputs_[nextInput_++];
     struct stat status {};
-    if (stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (input != kStandardInput && stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       if (auto failed = Enter(input)) {
         return failed;
       }
       continue;
     }
     // Named on the command line: read whatever it is, and say why when it cannot be.
-    return WalkItem{input, std::nullopt};
+    return WalkItem{WalkItem::Kind::File, input, {}};
   }
 }
 
-}  // namespace loops
+}  // namespace loop_tool

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The files a run of the tool reads, in order, one at a time: each input as given; for a
+// folder, its audio files sorted by name (by their bytes), and with `recursive` its
+// folders in the same order, in place. Hidden names (a leading ".": macOS "._" companions,
+// .DS_Store, temporary files) are left out of a walk; an input is read as given, hidden or
+// not. Links to folders are never followed inside a folder, so a link that loops cannot
+// loop the walk. Memory holds the names of one folder per level, not the run's.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loop_tool {
+
+struct WalkItem {
+  enum class Kind {
+    File,    // to read
+    Error,   // a folder that cannot be listed; `text` says why
+    Notice,  // something the user should know of the walk, not an error; `text` says it
+  };
+  Kind kind = Kind::File;
+  std::string path;
+  std::string text;
+};
+
+class FileWalk {
+ public:
+  FileWalk(std::vector<std::string> inputs, bool recursive);
+
+  // The next item, nothing when the walk is over:
+  //   a folder's subfolders left unread without `recursive`, after its files:
+  //     {Notice, "Drums", "2 folders in it were not read; -r reads them."}
+  //   a link to a folder met with `recursive`: {Notice, "Drums/old", "A link to a folder, not
+  //   followed."}
+  std::optional<WalkItem> Next();
+
+ private:
+  struct Level {
+    std::string folder;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    std::size_t foldersLeft = 0;  // subfolders not entered
+  };
+  // Lists a folder onto the stack; an error item when it cannot be read.
+  std::optional<WalkItem> Enter(const std::string& folder);
+
+  std::vector<std::string> inputs_;
+  std::size_t nextInput_ = 0;
+  bool recursive_;
+  std::vector<Level> levels_;
+};
+
+}  // namespace loop_tool

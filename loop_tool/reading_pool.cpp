@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loop_tool/reading_pool.h"
+
+namespace loop_tool {
+
+ReadingPool::ReadingPool(unsigned jobs, Reader read) : read_(std::move(read)) {
+  for (unsigned i = 0; i < jobs; ++i) {
+    workers_.emplace_back([this] { Work(); });
+  }
+}
+
+ReadingPool::~ReadingPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& worker : workers_) {
+    worker.join();
+  }
+}
+
+void ReadingPool::Read(std::size_t index, std::string path) {
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_.push_back({index, std::move(path)});
+  }
+  queued_.notify_one();
+}
+
+void ReadingPool::Settle(std::size_t index, Outcome outcome) {
+  const std::lock_guard lock(mutex_);
+  finished_.emplace(index, std::move(outcome));
+}
+
+Outcome ReadingPool::Take(std::size_t index) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return finished_.contains(index); });
+  auto node = finished_.extract(index);
+  return std::move(node.mapped());
+}
+
+void ReadingPool::Work() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      queued_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+      if (waiting_.empty()) {
+        return;
+      }
+      job = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    loops::LoopResult result = read_(job.path);
+    {
+      const std::lock_guard lock(mutex_);
+      finished_.emplace(job.index, Outcome{std::move(job.path), std::move(result), std::nullopt});
+    }
+    done_.notify_all();
+  }
+}
+
+}  // namespace loop_tool

@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loop_tool/tool_options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/field_number.h"
+
+namespace loop_tool {
+namespace {
+
+constexpr unsigned kMostJobs = 1024;
+
+// A number that is the whole of the text, read by the calculator's rules.
+std::optional<double> WholeNumber(std::string_view text) {
+  const core::FieldNumberRead read = core::ReadFieldNumber(text);
+  if (read.length == 0 || read.length != text.size()) {
+    return std::nullopt;
+  }
+  return read.value;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  ParsedArguments Run() {
+    bool onlyInputs = false;
+    for (next_ = 0; next_ < arguments_.size() && problem_.empty();) {
+      const std::string& argument = arguments_[next_++];
+      if (onlyInputs || !argument.starts_with('-') || argument == kStandardInput) {
+        options_.inputs.push_back(argument);
+      } else if (argument == "--") {
+        onlyInputs = true;
+      } else if (argument.starts_with("--")) {
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        std::optional<std::string> value;
+        if (equals != std::string::npos) {
+          value = argument.substr(equals + 1);
+        }
+        Long(name, value);
+      } else {
+        Shorts(argument);
+      }
+    }
+    if (problem_.empty() && !options_.help && !options_.version && options_.inputs.empty()) {
+      problem_ = "no file or folder to read.";
+    }
+    if (!problem_.empty()) {
+      return {std::nullopt, problem_};
+    }
+    return {options_, {}};
+  }
+
+ private:
+  // "-rqj2", "-j 2": flags until one that takes a value, which takes the rest or the
+  // next argument.
+  void Shorts(const std::string& argument) {
+    for (std::size_t i = 1; i < argument.size() && problem_.empty(); ++i) {
+      const char letter = argument[i];
+      if (letter == 'j') {
+        std::optional<std::string> value;
+        if (i + 1 < argument.size()) {
+          value = argument.substr(i + 1);
+        }
+        Jobs("-j", value);
+        return;
+      }
+      if (!Flag(std::string("-") + letter)) {
+        problem_ = "unknown option -" + std::string(1, letter) + ".";
+      }
+    }
+  }
+
+  void Long(const std::string& name, const std::optional<std::string>& value) {
+    if (name == "--beats") {
+      Beats(name, value);
+    } else if (name == "--range") {
+      Range(name, value);
+    } else if (name == "--jobs") {
+      Jobs(name, value);
+    } else if (value) {
+      problem_ = Flag(name) ? name + " takes no value." : "unknown option " + name + ".";
+    } else if (!Flag(name)) {
+      problem_ = "unknown option " + name + ".";
+    }
+  }
+
+  bool Flag(const std::string& name) {
+    if (name == "-h" || name == "--help") {
+      options_.help = true;
+    } else if (name == "-V" || name == "--version") {
+      options_.version = true;
+    } else if (name == "-q" || name == "--quiet") {
+      options_.quiet = true;
+    } else if (name == "-r" || name == "--recursive") {
+      options_.recursive = true;
+    } else if (name == "--full") {
+      options_.style.full = true;
+    } else if (name == "--json" || name == "--csv") {
+      const RecordFormat format = name == "--json" ? RecordFormat::Json : RecordFormat::Csv;
+      if (options_.style.format != RecordFormat::Table && options_.style.format != format) {
+        problem_ = "--json and --csv cannot go together.";
+      }
+      options_.style.format = format;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<std::string> Value(const std::string& name,
+                                   const std::optional<std::string>& given) {
+    if (given) {
+      return given;
+    }
+    if (next_ < arguments_.size()) {
+      return arguments_[next_++];
+    }
+    problem_ = name + " needs a value.";
+    return std::nullopt;
+  }
+
+  void Beats(const std::string& name, const std::optional<std::string>& given) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    const std::optional<double> beats = WholeNumber(*text);
+    if (!beats || !(*beats > 0) || !std::isfinite(*beats)) {
+      problem_ = name + " takes a number of beats above zero, not \"" + *text + "\".";
+      return;
+    }
+    options_.loop.beats = *beats;
+  }
+
+  void Range(const std::string& name, const std::optional<std::string>& given) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    const std::string_view whole = *text;
+    const core::FieldNumberRead low = core::ReadFieldNumber(whole);
+    const bool dashed = low.length > 0 && low.length < whole.size() && whole[low.length] == '-';
+    const std::optional<double> high =
+        dashed ? WholeNumber(whole.substr(low.length + 1)) : std::nullopt;
+    if (!high || !(low.value > 0) || !(*high > low.value) || !std::isfinite(*high)) {
+      problem_ = name + " takes two tempos, MIN-MAX with 0 < MIN < MAX, not \"" + *text + "\".";
+      return;
+    }
+    options_.loop.range = {low.value, *high};
+  }
+
+  void Jobs(const std::string& name, const std::optional<std::string>& given) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    unsigned jobs = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), jobs);
+    if (error != std::errc() || end != text->data() + text->size() || jobs < 1 ||
+        jobs > kMostJobs) {
+      problem_ = name + " takes a number of threads from 1 to " + std::to_string(kMostJobs) +
+                 ", not \"" + *text + "\".";
+      return;
+    }
+    options_.jobs = jobs;
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  ToolOptions options_;
+  std::string problem_;
+};
+
+std::string Tempo(double tempo) {
+  return core::FormatFieldNumberExactly(tempo);
+}
+
+}  // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
+  return Parser(arguments).Run();
+}
+
+std::string UsageLine() {
+  return "Usage: " + std::string(kToolName) + " [options] FILE|FOLDER...\n";
+}
+
+std::string HelpText() {
+  const loops::TempoRange range;
+  return UsageLine() + "\n" +
+         "The exact tempo of audio loops from their length: frames / sample rate, and the\n"
+         "beat count from the file's loop information, its tempo tag, its name, or a guess.\n"
+         "A FILE of \"" +
+         std::string(kStandardInput) +
+         "\" is read from standard input.\n"
+         "\n"
+         "Options:\n"
+         "  --beats N         every loop holds N beats (fractions allowed)\n"
+         "  --range MIN-MAX   tempos a guess prefers (default " +
+         Tempo(range.min) + "-" + Tempo(range.max) +
+         ")\n"
+         "  --full            six decimals instead of three\n"
+         "  --json            JSON Lines instead of the table\n"
+         "  --csv             CSV (RFC 4180) with a header row instead of the table\n"
+         "  -r, --recursive   read folders within folders (links to folders are not followed)\n"
+         "  -j N, --jobs N    read with N threads (default: the number of cores)\n"
+         "  -q, --quiet       no progress line on the terminal\n"
+         "  -h, --help        show this help and exit\n"
+         "  -V, --version     show the version and exit\n"
+         "\n"
+         "A folder's audio files are read in the order of their names; hidden files and\n"
+         "folders (names starting with \".\") are left out unless named. Files that cannot\n"
+         "be read are reported on standard error (in JSON, as their record). Exit status: " +
+         std::to_string(kEveryFileRead) + " when\nevery file was read, " +
+         std::to_string(kSomeFileNotRead) + " when some were not, " + std::to_string(kUsageError) +
+         " for a usage error.\n";
+}
+
+}  // namespace loop_tool

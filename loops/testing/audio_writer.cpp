@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loops/testing/audio_writer.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace loops::testing {
+namespace {
+
+int SndfileFormat(Format format) {
+  switch (format) {
+    case Format::Wav:
+      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case Format::W64:
+      return SF_FORMAT_W64 | SF_FORMAT_PCM_16;
+    case Format::Aiff:
+      return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    case Format::Caf:
+      return SF_FORMAT_CAF | SF_FORMAT_PCM_16;
+    case Format::Flac:
+      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case Format::OggVorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case Format::OggOpus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case Format::Mp3:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  }
+  return 0;
+}
+
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+}  // namespace
+
+float QuietTone(std::int64_t frame) {
+  return 0.25f * static_cast<float>(std::sin(0.05 * static_cast<double>(frame)));
+}
+
+std::string WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,
+                       int rate, const Signal& signal) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SndfileFormat(format);
+  const std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_WRITE, &info));
+  if (!file) {
+    return "cannot write " + path.string() + ": " + sf_strerror(nullptr);
+  }
+  std::vector<float> block(4096);
+  for (std::int64_t done = 0; done < frames;) {
+    const std::int64_t count =
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), frames - done);
+    for (std::int64_t i = 0; i < count; ++i) {
+      block[static_cast<std::size_t>(i)] = signal(done + i);
+    }
+    if (sf_writef_float(file.get(), block.data(), count) != count) {
+      return "cannot write " + path.string() + ": " + sf_strerror(file.get());
+    }
+    done += count;
+  }
+  return {};
+}
+
+}  // namespace loops::testing

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loop_tool/tool_options.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/field_number.h"
+
+namespace {
+
+using loop_tool::ParseArguments;
+
+TEST(ToolOptions, ShortOptionsCombineAndTakeTheirValueAnywhere) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool recursive;
+    bool quiet;
+    unsigned jobs;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {{"-rj2", "a"}, true, false, 2, {"a"}},
+      {{"-rqj", "3", "a"}, true, true, 3, {"a"}},
+      {{"-qr", "-j4", "a", "b"}, true, true, 4, {"a", "b"}},
+      {{"--jobs=5", "--recursive", "--quiet", "a"}, true, true, 5, {"a"}},
+      {{"-", "a"}, false, false, 0, {"-", "a"}},
+      {{"--", "-r", "--json"}, false, false, 0, {"-r", "--json"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const auto parsed = ParseArguments(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.problem;
+    EXPECT_EQ(parsed.options->recursive, c.recursive);
+    EXPECT_EQ(parsed.options->quiet, c.quiet);
+    EXPECT_EQ(parsed.options->jobs, c.jobs);
+    EXPECT_EQ(parsed.options->inputs, c.inputs);
+  }
+  EXPECT_TRUE(ParseArguments({"-V"}).options->version);
+  EXPECT_TRUE(ParseArguments({"-h"}).options->help);
+}
+
+// Numbers as the calculator's fields read them, and only when the whole argument is one.
+TEST(ToolOptions, BeatsAndRangeAreReadByTheCalculatorsRules) {
+  const struct {
+    std::string beats;
+    double expected;  // 0: refused
+  } cases[] = {
+      {"4", 4},     {"+4", 4}, {"1d2", 100}, {"1e2", 100}, {"2.5", 2.5},
+      {".5", 0.5},  {"4x", 0}, {"0", 0},     {"-4", 0},    {"", 0},
+      {"1e400", 0}, {"4 ", 0}, {"0x10", 0},  {"inf", 0},   {"1e+", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE('"' + c.beats + '"');
+    const auto parsed = ParseArguments({"--beats", c.beats, "a.wav"});
+    if (c.expected == 0) {
+      EXPECT_FALSE(parsed.options);
+      EXPECT_NE(parsed.problem.find(c.beats + "\""), std::string::npos);
+    } else {
+      ASSERT_TRUE(parsed.options) << parsed.problem;
+      EXPECT_EQ(parsed.options->loop.beats, c.expected);
+    }
+  }
+  const auto range = ParseArguments({"--range=1d2-2e2", "a.wav"});
+  ASSERT_TRUE(range.options);
+  EXPECT_EQ(range.options->loop.range.min, 100);
+  EXPECT_EQ(range.options->loop.range.max, 200);
+  for (const char* refused : {"160-80", "80", "80-", "-80-160", "80-160x", "0-80", "80--160"}) {
+    EXPECT_FALSE(ParseArguments({"--range", refused, "a.wav"}).options) << refused;
+  }
+}
+
+TEST(ToolOptions, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } cases[] = {
+      {{}, "no file or folder to read."},
+      {{"-r"}, "no file or folder to read."},
+      {{"--beats"}, "--beats needs a value."},
+      {{"-j"}, "-j needs a value."},
+      {{"-j", "0", "a"}, "-j takes a number of threads from 1 to 1024, not \"0\"."},
+      {{"-rx", "a"}, "unknown option -x."},
+      {{"--frobnicate", "a"}, "unknown option --frobnicate."},
+      {{"--json=yes", "a"}, "--json takes no value."},
+      {{"--json", "--csv", "a"}, "--json and --csv cannot go together."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const auto parsed = ParseArguments(c.arguments);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.problem, c.problem);
+  }
+}
+
+// The help, the manual page and the README give the defaults and statuses the code has.
+TEST(ToolOptions, TheHelpAndTheDocumentsGiveTheDefaultsThatHold) {
+  const loops::TempoRange range;
+  const std::string low = core::FormatFieldNumberExactly(range.min);
+  const std::string high = core::FormatFieldNumberExactly(range.max);
+  const std::string help = loop_tool::HelpText();
+  EXPECT_NE(help.find("default " + low + "-" + high), std::string::npos) << help;
+  EXPECT_TRUE(help.starts_with("Usage: tremlet-loop "));
+  for (const char* document : {"README.md", "man/tremlet-loop.1.in"}) {
+    SCOPED_TRACE(document);
+    std::ifstream in(std::string(TREMLET_SOURCE_DIR) + "/" + document);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("from " + low + " up to"), std::string::npos);
+    EXPECT_NE(text.find(high + " BPM"), std::string::npos);
+  }
+}
+
+}  // namespace
