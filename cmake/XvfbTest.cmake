@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Tests on a private X server: the one place that says how xvfb-run is started.
+# Tests on a private X server of their own (xvfb-run -a picks a free display).
 find_program(XVFB_RUN xvfb-run)
 
 # tremlet_add_xvfb_test(NAME <name> COMMAND <command...>): the command runs on a display

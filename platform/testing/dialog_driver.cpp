@@ -248,7 +248,6 @@ bool TextFits(HWND control) {
   if (widget == nullptr) {
     return false;
   }
-  QString text;
   int available = widget->width();
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     QStyleOptionButton option;
@@ -260,12 +259,10 @@ bool TextFits(HWND control) {
                         isCheckBox ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents,
                         &option, widget)
                     .width();
-    text = button->text();
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (label->text().isEmpty()) {
       return true;  // an icon
     }
-    text = label->text();
     available = label->contentsRect().width();
     if (label->wordWrap()) {
       return true;  // room for more lines
@@ -273,12 +270,8 @@ bool TextFits(HWND control) {
   } else {
     return true;
   }
-  // Mnemonic marks take no room; a doubled one is a literal ampersand.
-  if ((control->style & SS_NOPREFIX) == 0 || control->kind != WindowKind::Static) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
-        .remove(u'&')
-        .replace(QStringLiteral("\x01"), QStringLiteral("&"));
-  }
+  // What shows, without the mnemonic marks, which take no room.
+  const QString text = VisibleText(*control);
   const QFontMetrics metrics(widget->font());
   return metrics.horizontalAdvance(text) <= available && metrics.height() <= widget->height();
 }

@@ -65,6 +65,18 @@ wait_gone() {  # wait_gone TITLE-REGEX
   done
   return 1
 }
+# poll EXPECTED COMMAND...: the command's output as soon as it is EXPECTED, or its last
+# output after five seconds; for checks of what the program does in its own time.
+poll() {
+  local value
+  for _ in $(seq 100); do
+    value=$("${@:2}")
+    [ "$value" = "$1" ] && break
+    sleep 0.05
+  done
+  printf '%s' "$value"
+}
+last_opened() { tail -n 1 "$OPENED_LOG" 2>/dev/null; }
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 
@@ -217,8 +229,8 @@ if [ -n "$about" ]; then
   shot "$about" about-window
   focus "$about"
   key Escape
-  sleep 0.5
-  check "Escape in About opens the site" "$(tail -n 1 "$OPENED_LOG")" "https://www.tremlet.example/"
+  check "Escape in About opens the site" "$(poll https://www.tremlet.example/ last_opened)" \
+    "https://www.tremlet.example/"
   check "and About stays open" "$(xdotool search --onlyvisible --name '^About Tremlet.exe$' | head -n 1)" "$about"
   key Return
   wait_gone '^About Tremlet.exe$'
@@ -261,19 +273,18 @@ if [ "$how" != "Alt+Space" ]; then
   key m
   for _ in 1 2 3 4 5; do key Right; done
   key Return
-  sleep 0.3
   read -r x0 _ <<< "$before"
-  read -r x1 _ <<< "$(frame_of "$main")"
-  check "Move, then the arrow keys, move the window" "$((x1 > x0))" 1
+  moved_right() { read -r x1 _ <<< "$(frame_of "$main")"; echo $((x1 > x0)); }
+  check "Move, then the arrow keys, move the window" "$(poll 1 moved_right)" 1
 fi
 
 # Help opens the English help page through the desktop.
 focus "$main"
 units_of "$main" $main_size
 key alt+h
-sleep 0.5
-check "Help opens the help page" "$(tail -n 1 "$OPENED_LOG" | sed 's|.*/drive_c/|drive_c/|')" \
-  "drive_c/audio/velmora/help/GARNEK_1.0_english.html"
+help_page="drive_c/audio/velmora/help/GARNEK_1.0_english.html"
+opened_page() { last_opened | sed 's|.*/drive_c/|drive_c/|'; }
+check "Help opens the help page" "$(poll "$help_page" opened_page)" "$help_page"
 
 # A loop file dragged from a file manager onto the period field: its exact length goes
 # there, and the beat count its name gives into the beats field.
@@ -298,11 +309,12 @@ if [ -n "$drag_source" ]; then
     sleep 0.03
   done
   xdotool mouseup 1
+  # The source hands its data over while the drop is on; it goes only after that.
   sleep 0.5
   kill "$source_pid" 2>/dev/null
   focus "$main"
   check "a dropped loop puts its exact length into the period field" \
-    "$(read_field "$main" ${at[period]})" 5.714285714285714
+    "$(poll 5.714285714285714 read_field "$main" ${at[period]})" 5.714285714285714
   check "and its name's beat count into the beats field" "$(read_field "$main" ${at[beats]})" 16
 fi
 
