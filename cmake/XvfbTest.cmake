@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Tests on a private X server of their own (xvfb-run -a picks a free display).
-find_program(XVFB_RUN xvfb-run)
+# Tests on a private X server: tests/with_xvfb.sh starts one on a display Xvfb picks
+# itself, so that test runs side by side never share or fight over one.
+find_program(XVFB Xvfb)
+set(TREMLET_WITH_XVFB bash ${PROJECT_SOURCE_DIR}/tests/with_xvfb.sh)
 
 # tremlet_add_xvfb_test(NAME <name> COMMAND <command...>): the command runs on a display
-# of its own, with Qt on the X server. Nothing is added without xvfb-run.
+# of its own, with Qt on the X server. Nothing is added without Xvfb.
 function(tremlet_add_xvfb_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
-  if(XVFB_RUN)
-    add_test(NAME ${arg_NAME}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ${arg_COMMAND})
+  if(XVFB)
+    add_test(NAME ${arg_NAME} COMMAND ${TREMLET_WITH_XVFB} env QT_QPA_PLATFORM=xcb ${arg_COMMAND})
   endif()
 endfunction()

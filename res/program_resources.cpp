@@ -103,6 +103,11 @@ const platform::ResourceSet& ProgramResources() {
           {IDS_FILE_UNUSABLE, "\u201C%1\u201D cannot be used. %2"},
           {IDS_LENGTH_ESTIMATED,
            "Its length is only an estimate: an MP3 without its encoder's delay and padding."},
+          {IDS_LOOP_TOOL_MISSING,
+           "tremlet-loop, which reads loop files for tremlet, is not installed."},
+          {IDS_LOOP_TOOL_FAILED, "tremlet-loop, which reads loop files for tremlet, failed on it."},
+          {IDS_LOOP_TOOL_HUNG,
+           "tremlet-loop, which reads loop files for tremlet, took too long over it."},
           // The framework's message when help cannot start; it came with the program in French.
           {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Le démarrage de l'aide a échoué."},
       },

@@ -14,8 +14,11 @@
 
 // Strings.
 #define IDS_ABOUTBOX 101
-#define IDS_FILE_UNUSABLE 104     // a dropped file: %1 its name, %2 the cause
-#define IDS_LENGTH_ESTIMATED 105  // the cause for an MP3 whose length is estimated
+#define IDS_FILE_UNUSABLE 104      // a dropped file: %1 its name, %2 the cause
+#define IDS_LENGTH_ESTIMATED 105   // the cause for an MP3 whose length is estimated
+#define IDS_LOOP_TOOL_MISSING 106  // the cause when the program that reads loops is missing
+#define IDS_LOOP_TOOL_FAILED 107   // ...when it ended without a record
+#define IDS_LOOP_TOOL_HUNG 108     // ...when it took too long
 
 // The system-menu command that opens the About window.
 #define IDM_ABOUTBOX 0x0010

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tempo_calc_dlg.h"
 
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "core/field_number.h"
-#include "loops/audio_formats.h"
-#include "loops/loop_reading.h"
 #include "platform/cmenu.h"
 #include "platform/cwinapp.h"
 #include "platform/gdi.h"
+#include "platform/helper_program.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "ui/about_dlg.h"
 #include "ui/display_name.h"
+#include "ui/loop_record.h"
 #include "ui/subdivision_dlg.h"
 
 namespace {
@@ -149,38 +155,70 @@ void CTempoCalcDlg::OnHelpButton() {
   ShellExecuteA(nullptr, "open", kHelpPage, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// Dropped files are read by the loop tool, in a process of its own: the window links no
+// audio library (they would cost every start), and a file that crashes or hangs a
+// decoder cannot take the calculator down. A header is read in milliseconds; the time
+// allowed is for a cold disk.
+constexpr auto kLoopToolTime = std::chrono::seconds(10);
+// Of a drop of many files, so many are looked at for a loop.
+constexpr std::size_t kMostDroppedFiles = 8;
+
+std::string UnusableMessage(const std::string& path, const std::string& problem) {
+  std::string message = platform::LoadResourceString(IDS_FILE_UNUSABLE);
+  message.replace(message.find("%1"), 2, DisplayName(path));
+  message.replace(message.find("%2"), 2, problem);
+  return message;
+}
+
+}  // namespace
+
 void CTempoCalcDlg::OnDropFiles(HDROP drop) {
-  // Of several files, the first that is named as audio is read; else the first, whose
-  // message then says why it is no loop.
-  std::string path;
+  std::vector<std::string> files;
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
+  for (UINT i = 0; i < count && files.size() < kMostDroppedFiles; ++i) {
     std::string file(DragQueryFileA(drop, i, nullptr, 0), '\0');
     DragQueryFileA(drop, i, file.data(), static_cast<UINT>(file.size() + 1));
-    if (i == 0 || (!loops::HasAudioExtension(path) && loops::HasAudioExtension(file))) {
-      path = std::move(file);
-    }
+    files.push_back(std::move(file));
   }
   DragFinish(drop);
-  if (count == 0) {
+  if (files.empty()) {
     return;
   }
 
-  // Only the form changes, as a user typing would: nothing is computed until a click.
-  const loops::LoopResult loop = loops::ReadLoopFile(path, {});
-  std::string problem = loop.error;
-  if (loop.reading && !loop.reading->exact) {
+  // The first file that is a loop; where none is, the first file's reason.
+  std::vector<std::string> arguments{"--json", "--quiet", "--"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const platform::HelperRun run = platform::RunHelperProgram(
+      platform::ProgramBesideThisOne("tremlet-loop"), arguments, kLoopToolTime);
+  std::optional<LoopRecord> loop;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::optional<LoopRecord> record = ParseLoopRecord(line);
+    if (record && (!loop || (!loop->error.empty() && record->error.empty()))) {
+      loop = std::move(record);
+    }
+  }
+  std::string problem;
+  if (run.ending == platform::HelperRun::Ending::Missing) {
+    problem = platform::LoadResourceString(IDS_LOOP_TOOL_MISSING);
+  } else if (run.ending == platform::HelperRun::Ending::TimedOut) {
+    problem = platform::LoadResourceString(IDS_LOOP_TOOL_HUNG);
+  } else if (!loop) {
+    problem = platform::LoadResourceString(IDS_LOOP_TOOL_FAILED);
+  } else if (!loop->error.empty()) {
+    problem = loop->error;
+  } else if (!loop->exact) {
     problem = platform::LoadResourceString(IDS_LENGTH_ESTIMATED);
   }
   if (!problem.empty()) {
-    std::string message = platform::LoadResourceString(IDS_FILE_UNUSABLE);
-    message.replace(message.find("%1"), 2, DisplayName(path));
-    message.replace(message.find("%2"), 2, problem);
-    AfxMessageBox(message);
+    AfxMessageBox(UnusableMessage(loop ? loop->path : files.front(), problem));
     return;
   }
-  m_period.SetWindowText(core::FormatFieldNumberExactly(loop.reading->seconds));
-  if (loop.reading->beatsFrom != loops::BeatsSource::Guess) {
-    m_beats.SetWindowText(core::FormatFieldNumberExactly(loop.reading->beats));
+  // Only the form changes, as a user typing would: nothing is computed until a click.
+  m_period.SetWindowText(core::FormatFieldNumberExactly(loop->seconds));
+  if (loop->beatsFrom != "guess") {
+    m_beats.SetWindowText(core::FormatFieldNumberExactly(loop->beats));
   }
 }

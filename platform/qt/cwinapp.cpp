@@ -5,8 +5,10 @@
 #include "platform/cwinapp.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "platform/cdialog.h"
+#include "platform/display.h"
 #include "platform/qt/dialog_host.h"
 #include "platform/qt/open_dialogs.h"
 #include "platform/resources.h"
@@ -31,6 +33,11 @@ int AfxWinMain(int /*argc*/, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+  }
+  if (const auto missing = platform::MissingDisplay(platform::CurrentDisplayEnvironment())) {
+    std::fprintf(stderr, "%s: %s.\n", platform::InstalledResources().programName.c_str(),
+                 missing->c_str());
+    return 1;
   }
   static int toolkitArgc = 1;
   static char* toolkitArgv[] = {

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/loop_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ui/display_name.h"
+
+namespace {
+
+TEST(LoopRecord, ReadsTheFieldsTheWindowUsesAsTheVeryDoubles) {
+  const auto record =
+      ParseLoopRecord(R"({"path":"caf\udce9 \"x\".wav","frames":176401,"sample_rate":44100,)"
+                      R"("seconds":4.000022675736961,"exact":false,"beats":16,"beats_from":"name",)"
+                      R"("tempo":239.99863945578233,"tempo_text":"239.999",)"
+                      R"("candidates":[{"beats":1,"tempo":15},{"beats":2,"tempo":30}]})");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->path, "caf\xE9 \"x\".wav");
+  EXPECT_EQ(record->error, "");
+  EXPECT_EQ(record->seconds, 176401.0 / 44100);
+  EXPECT_FALSE(record->exact);
+  EXPECT_EQ(record->beats, 16);
+  EXPECT_EQ(record->beatsFrom, "name");
+
+  const auto failed =
+      ParseLoopRecord(R"({"path":"notes.txt","error":"It is not a WAV file.\nReally \u00e9."})");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->error, "It is not a WAV file.\nReally \xC3\xA9.");
+}
+
+TEST(LoopRecord, AnythingElseIsNoRecord) {
+  for (const char* line : {
+           "",
+           "tremlet-loop: a.wav: It cannot be opened.",
+           R"({"path":"a.wav"})",
+           R"({"path":"a.wav","seconds":"2","exact":true,"beats":4,"beats_from":"guess"})",
+           R"({"path":"a.wav","seconds":2,"exact":true,"beats":4,"beats_from":"guess"} x)",
+           R"({"path":"a.wav","seconds":2,"exact":true,"beats":4,"beats_from":"guess")",
+           R"({"path":"a.wav","error":"cut short)",
+           R"({"path":"a.wav","error":"bad \q escape"})",
+           R"({"path":"a.wav","error":"x","deep":[[[[[[[[[[[[]]]]]]]]]]]]})",
+       }) {
+    EXPECT_FALSE(ParseLoopRecord(line)) << line;
+  }
+}
+
+TEST(DisplayName, TheNameAloneWithBytesThatAreNotUtf8Replaced) {
+  EXPECT_EQ(DisplayName("/loops/kick.wav"), "kick.wav");
+  EXPECT_EQ(DisplayName("/loops/caf\xE9.wav"), "caf\xEF\xBF\xBD.wav");
+  EXPECT_EQ(DisplayName("caf\xC3\xA9.wav"), "caf\xC3\xA9.wav");
+  EXPECT_EQ(DisplayName("/loops/"), "");
+}
+
+}  // namespace

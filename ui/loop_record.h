@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the main window takes from the loop tool's JSON record of a dropped file (one line
+// of `tremlet-loop --json FILE`). Numbers there are written in the fewest digits that read
+// back as the very double, and are read back so here. Pure; no state.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct LoopRecord {
+  std::string path;
+  std::string error;  // the file could not be read: the sentence why; the rest is unset
+  double seconds = 0;
+  bool exact = true;
+  double beats = 0;
+  std::string beatsFrom;  // "option", "loop-info", "tag", "name" or "guess"
+};
+
+// The record on the line, or nothing when the line is no such record (not JSON, a field
+// missing or of the wrong kind):
+//   ParseLoopRecord(R"({"path":"a.wav","frames":88200,"sample_rate":44100,"seconds":2,
+//                      "exact":true,"beats":4,"beats_from":"guess",...})")
+//     -> {"a.wav", "", 2, true, 4, "guess"}
+//   ParseLoopRecord(R"({"path":"a.txt","error":"It is not ..."})") -> {"a.txt", "It is not ..."}
+std::optional<LoopRecord> ParseLoopRecord(std::string_view line);
