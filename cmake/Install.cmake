@@ -1,17 +1,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installing so that it can be undone exactly. tremlet_install() is install() that also
-# notes the destination; the first install rule records which of those directories (and
-# their parents below the prefix) do not exist yet, so that the uninstall target removes
-# the files of install_manifest.txt and then exactly the directories the install made.
+# Installing so that it can be undone exactly, and all or nothing. tremlet_install() is
+# install() that also notes the destination and what is installed; the first install rule
+# checks that everything to install has been built (else nothing is put in place, and the
+# message says what to build), then records which destination directories (and their
+# parents below the prefix) do not exist yet, so that the uninstall target removes the
+# files of install_manifest.txt and then exactly the directories the install made.
 
 function(tremlet_install)
-  set(take FALSE)
+  set(take "")
   foreach(argument IN LISTS ARGN)
-    if(take)
+    if(argument MATCHES "^(DESTINATION|FILES|TARGETS|RUNTIME|RENAME|PERMISSIONS|COMPONENT)$")
+      set(take "${argument}")
+    elseif(take STREQUAL "DESTINATION")
       set_property(GLOBAL APPEND PROPERTY TREMLET_INSTALL_DESTINATIONS "${argument}")
-      set(take FALSE)
-    elseif(argument STREQUAL "DESTINATION")
-      set(take TRUE)
+      set(take "")
+    elseif(take STREQUAL "FILES")
+      get_filename_component(input "${argument}" ABSOLUTE)
+      set_property(GLOBAL APPEND PROPERTY TREMLET_INSTALL_INPUTS "${input}")
+    elseif(take STREQUAL "TARGETS")
+      set_property(GLOBAL APPEND PROPERTY TREMLET_INSTALL_INPUTS "$<TARGET_FILE:${argument}>")
     endif()
   endforeach()
   install(${ARGN})
@@ -20,6 +27,18 @@ endfunction()
 # Call before any install rule.
 function(tremlet_install_record_created_directories)
   install(CODE "
+    file(STRINGS \"${PROJECT_BINARY_DIR}/install_inputs.txt\" inputs)
+    set(missing)
+    foreach(input IN LISTS inputs)
+      if(NOT EXISTS \"\${input}\")
+        list(APPEND missing \"  \${input}\")
+      endif()
+    endforeach()
+    if(missing)
+      list(JOIN missing \"\n\" missing)
+      message(FATAL_ERROR \"Nothing was installed: these are not built yet:\n\${missing}\n\"
+                          \"Build everything first: cmake --build ${PROJECT_BINARY_DIR}\")
+    endif()
     set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     file(STRINGS \"${PROJECT_BINARY_DIR}/install_destinations.txt\" destinations)
     set(created)
@@ -42,6 +61,9 @@ function(tremlet_install_add_uninstall_target)
   list(REMOVE_DUPLICATES destinations)
   list(JOIN destinations "\n" text)
   file(WRITE "${PROJECT_BINARY_DIR}/install_destinations.txt" "${text}\n")
+  get_property(inputs GLOBAL PROPERTY TREMLET_INSTALL_INPUTS)
+  list(JOIN inputs "\n" text)
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/install_inputs.txt" CONTENT "${text}\n")
   add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake

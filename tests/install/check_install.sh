@@ -15,6 +15,17 @@ id=example.tremlet.Tremlet
 
 source "$(dirname "$e2e")/checks.sh"
 
+# An install from a build that lacks a file stops before it puts anything in place.
+icon="$build/res/icons/hicolor-16.png"
+mv "$icon" "$icon.away"
+refused="$prefix/refused"
+cmake --install "$build" --prefix "$refused" > "$screenshots/refused.log" 2>&1
+status=$?
+mv "$icon.away" "$icon"
+check "an install with a file not built fails" "$((status != 0))" 1
+check "and leaves nothing behind" "$([ -e "$refused" ] && echo something || echo nothing)" nothing
+check "and says what to build" "$(grep -c 'Build everything first' "$screenshots/refused.log")" 1
+
 expect "cmake --install" cmake --install "$build" --prefix "$prefix"
 expect "the program in bin" test -x "$prefix/bin/tremlet"
 expect "the loop tool in bin" test -x "$prefix/bin/tremlet-loop"
