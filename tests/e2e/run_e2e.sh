@@ -146,6 +146,9 @@ pid=$!
 
 await_window main "the main window appears" '^velmora Tremlet 1.0$'
 [ -n "$main" ] || { summary; exit 1; }
+# Loop files are read by the loop tool: the window maps no audio library or codec.
+check "the started window maps no audio library" \
+  "$(grep -c -i -E 'libsndfile|libtag|libflac|libvorbis|libogg|libopus|libmpg123|libmp3lame' "/proc/$pid/maps")" 0
 sleep 0.3
 focus "$main"
 

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian package with apt-get, drives the installed /usr/bin/tremlet end to
-# end, removes the package and checks that nothing it owned is left behind.
+# Installs the Debian packages with apt-get: tremlet-loop alone first, which must bring no
+# toolkit with it; then tremlet. Drives the installed /usr/bin/tremlet end to end, removes
+# the packages and checks that nothing they owned is left behind.
 #
-# Usage (as root, under an X server): check_package.sh PACKAGE.deb
+# Usage (as root, under an X server): check_package.sh TREMLET.deb TREMLET-LOOP.deb
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 deb=$(realpath "$1")
+loop_deb=$(realpath "$2")
 screenshots=$(mktemp -d)
 trap 'rm -rf "$screenshots"' EXIT
 source "$here/../e2e/checks.sh"
 
-expect "apt-get installs the package" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
+check "tremlet-loop depends on no toolkit and no opener" \
+  "$(dpkg-deb -f "$loop_deb" Depends | tr ',' '\n' | grep -c -E 'qt|xdg-utils|libx')" 0
+dpkg-deb --fsys-tarfile "$loop_deb" | tar -xO ./usr/bin/tremlet-loop > "$screenshots/tremlet-loop"
+check "and links none" "$(objdump -p "$screenshots/tremlet-loop" | grep NEEDED | grep -c -i -E 'qt|libx')" 0
+expect "apt-get installs the loop tool" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$loop_deb"
+expect "which reads a loop" bash -c 'printf "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x08\0\0\0\0\0\0\0\0\0\0\0" | /usr/bin/tremlet-loop --json - | grep -q "\"frames\":4"'
+expect "apt-get installs the calculator" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 expect "the program is /usr/bin/tremlet" test -x /usr/bin/tremlet
 expect "its opener, xdg-open, came with it" command -v xdg-open
-mapfile -t owned < <(dpkg -L tremlet 2>/dev/null)
+mapfile -t owned < <(dpkg -L tremlet tremlet-loop 2>/dev/null)
 expect "the installed package runs end to end" bash "$here/../e2e/run_e2e.sh" /usr/bin/tremlet "$screenshots"
-expect "apt-get removes the package" env DEBIAN_FRONTEND=noninteractive apt-get remove -y tremlet
+expect "apt-get removes the packages" env DEBIAN_FRONTEND=noninteractive apt-get remove -y tremlet tremlet-loop
 
 # What the package owned is gone: its files, and its directories unless something else
 # still lives in them.
