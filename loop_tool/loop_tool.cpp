@@ -62,10 +62,16 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
         walkOver = true;
       } else if (item->kind == WalkItem::Kind::File) {
         pool.Read(issued++, std::move(item->path));
-      } else if (item->kind == WalkItem::Kind::Error) {
-        pool.Settle(issued++, {item->path, {std::nullopt, item->text}, std::nullopt});
       } else {
-        pool.Settle(issued++, {item->path, {}, item->text});
+        // Known without reading: a folder that cannot be listed, or a notice.
+        Outcome outcome;
+        outcome.path = std::move(item->path);
+        if (item->kind == WalkItem::Kind::Error) {
+          outcome.result.error = std::move(item->text);
+        } else {
+          outcome.notice = std::move(item->text);
+        }
+        pool.Settle(issued++, std::move(outcome));
       }
     }
     if (written == issued) {

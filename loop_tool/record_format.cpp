@@ -105,7 +105,11 @@ std::string AsCsv(const Value& value) {
 
 // "~" before a number that comes from an estimated length.
 std::string Marked(const Record& record, double value) {
-  return (record.reading.exact ? "" : "~") + Text(value, record.full);
+  std::string text = Text(value, record.full);
+  if (!record.reading.exact) {
+    text.insert(0, 1, '~');
+  }
+  return text;
 }
 
 std::string Candidates(const Record& record) {
@@ -187,7 +191,9 @@ std::string TableLine(CellText cellText) {
   std::string line;
   for (const std::string_view key : kTableOrder) {
     const TableCell& cell = ColumnNamed(key).table;
-    line += line.empty() ? "" : "  ";
+    if (!line.empty()) {
+      line += "  ";
+    }
     line += Cell(cellText(cell), cell.width);
   }
   return line + "\n";
@@ -203,7 +209,10 @@ std::string HeaderLine(const RecordStyle& style) {
       std::string line;
       for (const Column& column : kColumns) {
         if (column.inCsv) {
-          line += (line.empty() ? "" : ",") + std::string(column.key);
+          if (!line.empty()) {
+            line += ',';
+          }
+          line += column.key;
         }
       }
       return line + "\r\n";
@@ -221,8 +230,11 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
     case RecordFormat::Json: {
       std::string line;
       for (const Column& column : kColumns) {
-        line += line.empty() ? "{" : ",";
-        line += "\"" + std::string(column.key) + "\":" + AsJson(column.value(record));
+        line += line.empty() ? '{' : ',';
+        line += '"';
+        line += column.key;
+        line += "\":";
+        line += AsJson(column.value(record));
       }
       return line + "}\n";
     }
@@ -231,7 +243,10 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
       bool first = true;
       for (const Column& column : kColumns) {
         if (column.inCsv) {
-          line += (first ? "" : ",") + AsCsv(column.value(record));
+          if (!first) {
+            line += ',';
+          }
+          line += AsCsv(column.value(record));
           first = false;
         }
       }
