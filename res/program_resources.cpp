@@ -113,7 +113,7 @@ const platform::ResourceSet& ProgramResources() {
       },
       {{IDR_MAINFRAME,
         {icons::kMainFrame16, icons::kMainFrame24, icons::kMainFrame32, icons::kMainFrame48,
-         icons::kMainFrame64, icons::kMainFrame128, icons::kMainFrame256}},
+         icons::kMainFrame64}},
        {IDI_EMBLEM, {icons::kEmblem32, icons::kEmblem64}}},
   };
   return resources;
