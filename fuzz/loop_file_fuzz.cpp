@@ -27,15 +27,29 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  const loops::LoopResult result = loops::ReadLoopBytes(bytes, "fuzz 120 BPM.wav", {});
-  if (result.reading) {
+  // Named with a tempo, the count comes from the name; without one, from listening.
+  for (const std::string_view name : {"fuzz 120 BPM.wav", "fuzz.wav"}) {
+    const loops::LoopResult result = loops::ReadLoopBytes(bytes, name, {});
+    if (!result.reading) {
+      Check(!result.error.empty() && result.error.back() == '.');
+      continue;
+    }
     const loops::LoopReading& reading = *result.reading;
     Check(reading.frames > 0 && reading.sampleRate > 0);
     Check(reading.seconds == static_cast<double>(reading.frames) / reading.sampleRate);
-    Check(reading.beats >= 1 && std::isfinite(reading.beats));
-    Check(reading.tempo == core::ConvertBeats(reading.seconds, reading.beats));
-  } else {
-    Check(!result.error.empty() && result.error.back() == '.');
+    if (reading.beatsFrom != loops::BeatsSource::None) {
+      Check(reading.beats >= 1 && std::isfinite(reading.beats));
+      Check(reading.tempo == core::ConvertBeats(reading.seconds, reading.beats));
+    }
+    Check(reading.listening.has_value());
+    const loops::Listening& heard = *reading.listening;
+    Check(heard.secondsHeard >= 0 && std::isfinite(heard.secondsHeard));
+    Check(heard.gridTempo.has_value() == heard.onGrid.has_value());
+    if (heard.gridTempo) {
+      Check(*heard.gridTempo > 0 && std::isfinite(*heard.gridTempo) &&
+            std::isfinite(*heard.trimMs));
+    }
+    Check(reading.beatsFrom != loops::BeatsSource::None || heard.oneShot);
   }
 
   if (const auto tempo = loops::TempoInName(bytes)) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <variant>
 
 #include "core/field_number.h"
@@ -79,14 +80,16 @@ std::string Text(double value, bool full) {
 }
 
 // A value as JSON and CSV write it: text is quoted as each format quotes; a number or
-// true/false is written bare; `Json` is already JSON (and has no CSV column).
+// true/false is written bare; nothing is JSON's null and an empty CSV field; `Json` is
+// already JSON (and has no CSV column).
 struct Json {
   std::string text;
 };
-using Value = std::variant<std::string, double, std::int64_t, bool, Json>;
+using Value = std::variant<std::nullptr_t, std::string, double, std::int64_t, bool, Json>;
 
 std::string AsJson(const Value& value) {
   struct {
+    std::string operator()(std::nullptr_t) { return "null"; }
     std::string operator()(const std::string& text) { return JsonString(text); }
     std::string operator()(double number) { return Number(number); }
     std::string operator()(std::int64_t number) { return std::to_string(number); }
@@ -100,7 +103,31 @@ std::string AsCsv(const Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     return CsvField(*text);
   }
+  if (std::holds_alternative<std::nullptr_t>(value)) {
+    return {};
+  }
   return AsJson(value);
+}
+
+template <typename T>
+Value Maybe(const std::optional<T>& value) {
+  if (!value) {
+    return nullptr;
+  }
+  return *value;
+}
+
+bool HasCount(const Record& record) {
+  return record.reading.beatsFrom != loops::BeatsSource::None;
+}
+
+const loops::Listening& Heard(const Record& record) {
+  static const loops::Listening kNothingHeard;
+  return record.reading.listening ? *record.reading.listening : kNothingHeard;
+}
+
+bool OffGrid(const Record& record) {
+  return Heard(record).onGrid == false && Heard(record).gridTempo.has_value();
 }
 
 // "~" before a number that comes from an estimated length.
@@ -113,13 +140,38 @@ std::string Marked(const Record& record, double value) {
 }
 
 std::string Candidates(const Record& record) {
+  const bool guessed = record.reading.beatsFrom == loops::BeatsSource::Guess;
   std::string json = "[";
   for (const loops::Candidate& candidate : record.reading.candidates) {
     json += json.size() > 1 ? ",{" : "{";
     json += "\"beats\":" + std::to_string(candidate.beats);
-    json += ",\"tempo\":" + Number(candidate.tempo) + "}";
+    json += ",\"tempo\":" + Number(candidate.tempo);
+    if (guessed && candidate.beats == record.reading.beats) {
+      json += ",\"chosen\":true";
+    }
+    json += '}';
   }
   return json + "]";
+}
+
+// The table's FROM: where the count came from, "guess?" where another was nearly as likely.
+std::string From(const Record& record) {
+  if (!HasCount(record)) {
+    return "one-shot";
+  }
+  std::string from(loops::BeatsSourceName(record.reading.beatsFrom));
+  if (record.reading.beatsFrom == loops::BeatsSource::Guess && Heard(record).ambiguous) {
+    from += '?';
+  }
+  return from;
+}
+
+std::string Trim(const Record& record) {
+  if (!OffGrid(record) || !Heard(record).trimMs) {
+    return {};
+  }
+  const long milliseconds = std::lround(*Heard(record).trimMs);
+  return (milliseconds > 0 ? "+" : "") + std::to_string(milliseconds) + " ms";
 }
 
 // How a column shows in the table: its heading, its width (negative: left-aligned; 0: the
@@ -135,10 +187,11 @@ struct Column {
   Value (*value)(const Record&);
   TableCell table;
   bool inCsv = true;
+  bool heard = false;  // what listening says: not there when only headers are read
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-const std::array<Column, 10> kColumns = {{
+const std::array<Column, 17> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -151,24 +204,58 @@ const std::array<Column, 10> kColumns = {{
      {"SECONDS", 14, [](const Record& r) { return Marked(r, r.reading.seconds); }}},
     {"exact", [](const Record& r) -> Value { return r.reading.exact; }, {}},
     {"beats",
-     [](const Record& r) -> Value { return r.reading.beats; },
-     {"BEATS", 6, [](const Record& r) { return Number(r.reading.beats); }}},
+     [](const Record& r) -> Value { return HasCount(r) ? Value(r.reading.beats) : nullptr; },
+     {"BEATS", 6,
+      [](const Record& r) { return HasCount(r) ? Number(r.reading.beats) : std::string("-"); }}},
     {"beats_from",
      [](const Record& r) -> Value {
        return std::string(loops::BeatsSourceName(r.reading.beatsFrom));
      },
-     {"FROM", -9,
-      [](const Record& r) { return std::string(loops::BeatsSourceName(r.reading.beatsFrom)); }}},
+     {"FROM", -9, From}},
     {"tempo",
-     [](const Record& r) -> Value { return r.reading.tempo; },
-     {"TEMPO", 12, [](const Record& r) { return Marked(r, r.reading.tempo); }}},
-    {"tempo_text", [](const Record& r) -> Value { return Text(r.reading.tempo, r.full); }, {}},
+     [](const Record& r) -> Value { return HasCount(r) ? Value(r.reading.tempo) : nullptr; },
+     {"TEMPO", 12,
+      [](const Record& r) { return HasCount(r) ? Marked(r, r.reading.tempo) : std::string("-"); }}},
+    {"tempo_text",
+     [](const Record& r) -> Value {
+       return HasCount(r) ? Value(Text(r.reading.tempo, r.full)) : nullptr;
+     },
+     {}},
+    {"one_shot", [](const Record& r) -> Value { return Heard(r).oneShot; }, {}, true, true},
+    {"grid_tempo",
+     [](const Record& r) -> Value { return Maybe(Heard(r).gridTempo); },
+     {"GRID", 12,
+      [](const Record& r) {
+        return OffGrid(r) ? Text(*Heard(r).gridTempo, r.full) : std::string();
+      }},
+     true,
+     true},
+    {"grid_tempo_text",
+     [](const Record& r) -> Value {
+       return Heard(r).gridTempo ? Value(Text(*Heard(r).gridTempo, r.full)) : nullptr;
+     },
+     {},
+     true,
+     true},
+    {"on_grid", [](const Record& r) -> Value { return Maybe(Heard(r).onGrid); }, {}, true, true},
+    {"trim_ms",
+     [](const Record& r) -> Value { return Maybe(Heard(r).trimMs); },
+     {"TRIM", 9, Trim},
+     true,
+     true},
+    {"ambiguous", [](const Record& r) -> Value { return Heard(r).ambiguous; }, {}, true, true},
+    {"seconds_heard",
+     [](const Record& r) -> Value { return Heard(r).secondsHeard; },
+     {},
+     true,
+     true},
     {"candidates", [](const Record& r) -> Value { return Json{Candidates(r)}; }, {}, false},
 }};
 
-// The table reads from the tempo, the one number a person looks for, to the file.
-constexpr std::array<std::string_view, 5> kTableOrder = {"tempo", "beats", "beats_from", "seconds",
-                                                         "path"};
+// The table reads from the tempo, the one number a person looks for, and where the file
+// is off its grid the grid's tempo and the trim beside it, to the file.
+constexpr std::array<std::string_view, 7> kTableOrder = {
+    "tempo", "grid_tempo", "trim_ms", "beats", "beats_from", "seconds", "path"};
 
 const Column& ColumnNamed(std::string_view key) {
   for (const Column& column : kColumns) {
@@ -186,11 +273,20 @@ std::string Cell(std::string_view text, int width) {
                    : std::string(text) + std::string(pad, ' ');
 }
 
+// Whether a column is written in this style: what listening says only where it listened.
+bool Shown(const Column& column, const RecordStyle& style) {
+  return !column.heard || style.listening;
+}
+
 template <typename CellText>
-std::string TableLine(CellText cellText) {
+std::string TableLine(const RecordStyle& style, CellText cellText) {
   std::string line;
   for (const std::string_view key : kTableOrder) {
-    const TableCell& cell = ColumnNamed(key).table;
+    const Column& column = ColumnNamed(key);
+    if (!Shown(column, style)) {
+      continue;
+    }
+    const TableCell& cell = column.table;
     if (!line.empty()) {
       line += "  ";
     }
@@ -208,7 +304,7 @@ std::string HeaderLine(const RecordStyle& style) {
     case RecordFormat::Csv: {
       std::string line;
       for (const Column& column : kColumns) {
-        if (column.inCsv) {
+        if (column.inCsv && Shown(column, style)) {
           if (!line.empty()) {
             line += ',';
           }
@@ -218,7 +314,7 @@ std::string HeaderLine(const RecordStyle& style) {
       return line + "\r\n";
     }
     case RecordFormat::Table:
-      return TableLine([](const TableCell& cell) { return std::string(cell.heading); });
+      return TableLine(style, [](const TableCell& cell) { return std::string(cell.heading); });
   }
   return {};
 }
@@ -230,6 +326,9 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
     case RecordFormat::Json: {
       std::string line;
       for (const Column& column : kColumns) {
+        if (!Shown(column, style)) {
+          continue;
+        }
         line += line.empty() ? '{' : ',';
         line += '"';
         line += column.key;
@@ -242,7 +341,7 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
       std::string line;
       bool first = true;
       for (const Column& column : kColumns) {
-        if (column.inCsv) {
+        if (column.inCsv && Shown(column, style)) {
           if (!first) {
             line += ',';
           }
@@ -253,7 +352,7 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
       return line + "\r\n";
     }
     case RecordFormat::Table:
-      return TableLine([&](const TableCell& cell) { return cell.text(record); });
+      return TableLine(style, [&](const TableCell& cell) { return cell.text(record); });
   }
   return {};
 }

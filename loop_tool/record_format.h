@@ -16,20 +16,27 @@ enum class RecordFormat { Table, Csv, Json };
 
 // `full`: tempo and seconds texts with six decimals instead of three, as the calculator
 // writes them with "Rounded results" off.
+// `listening`: the records say what listening to the audio found (one_shot, the grid...);
+// without it (--fast) they are what the header and metadata give, as they always were.
 struct RecordStyle {
   RecordFormat format = RecordFormat::Table;
   bool full = false;
+  bool listening = true;
 };
 
 // The line before the first record; empty for JSON Lines.
 std::string HeaderLine(const RecordStyle& style);
 
-// A file's record, ending in its line break.
+// A file's record, ending in its line break. Read by header only (--fast):
 //   JSON: {"path":"a.wav","frames":88200,"sample_rate":44100,"seconds":2,"exact":true,
 //          "beats":4,"beats_from":"guess","tempo":120,"tempo_text":"120.000",
-//          "candidates":[{"beats":1,"tempo":30},...]}
+//          "candidates":[{"beats":1,"tempo":30},...,{"beats":4,"tempo":120,"chosen":true},...]}
 //   CSV:  a.wav,88200,44100,2,true,4,guess,120,120.000
 //   table:     120.000       4  guess              2.000  a.wav
+// Listened to, JSON and CSV gain one_shot, grid_tempo, grid_tempo_text, on_grid, trim_ms,
+// ambiguous and seconds_heard after tempo_text; the table GRID and TRIM after TEMPO, filled
+// where the file is off its grid. A one-shot that nothing gives a count has beats, tempo and
+// tempo_text null (in the table "-"), beats_from "none" (in the table "one-shot").
 // Numbers are written in the fewest digits that read back as the very double. In the
 // table a length the header only estimates, and the tempo from it, carry "~"; CSV and
 // JSON say it with "exact". A path is written as UTF-8; its bytes that are not UTF-8

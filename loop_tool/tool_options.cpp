@@ -98,6 +98,9 @@ class Parser {
       options_.recursive = true;
     } else if (name == "--full") {
       options_.style.full = true;
+    } else if (name == "--fast") {
+      options_.loop.listen = false;
+      options_.style.listening = false;
     } else if (name == "--json" || name == "--csv") {
       const RecordFormat format = name == "--json" ? RecordFormat::Json : RecordFormat::Csv;
       if (options_.style.format != RecordFormat::Table && options_.style.format != format) {
@@ -192,16 +195,19 @@ std::string HelpText() {
   const loops::TempoRange range;
   return UsageLine() + "\n" +
          "The exact tempo of audio loops from their length: frames / sample rate, and the\n"
-         "beat count from the file's loop information, its tempo tag, its name, or a guess.\n"
+         "beat count from the file's loop information, its tempo tag, its name, or what the\n"
+         "audio says; and the tempo its hits follow, where the file is not cut on that grid.\n"
          "A FILE of \"" +
          std::string(kStandardInput) +
          "\" is read from standard input.\n"
          "\n"
          "Options:\n"
          "  --beats N         every loop holds N beats (fractions allowed)\n"
-         "  --range MIN-MAX   tempos a guess prefers (default " +
+         "  --range MIN-MAX   tempos a guess keeps to (by length, default " +
          Tempo(range.min) + "-" + Tempo(range.max) +
          ")\n"
+         "  --fast            read headers only: no listening to the audio (no one-shots,\n"
+         "                    no grid), a guess by length alone\n"
          "  --full            six decimals instead of three\n"
          "  --json            JSON Lines instead of the table\n"
          "  --csv             CSV (RFC 4180) with a header row instead of the table\n"

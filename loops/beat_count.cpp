@@ -63,8 +63,10 @@ std::string_view BeatsSourceName(BeatsSource source) {
       return "name";
     case BeatsSource::Guess:
       return "guess";
+    case BeatsSource::None:
+      return "none";
   }
-  return "guess";
+  return "none";
 }
 
 Candidates CandidatesFor(double seconds) {
@@ -176,6 +178,12 @@ BeatsChoice ChooseBeats(double seconds, const BeatsEvidence& evidence, const Can
   }
   if (const auto tempo = TempoInName(evidence.name)) {
     return {BeatsAtTempo(seconds, *tempo), BeatsSource::Name};
+  }
+  if (evidence.heardBeats) {
+    if (const auto heard = evidence.heardBeats()) {
+      return {static_cast<double>(*heard), BeatsSource::Guess};
+    }
+    return {0, BeatsSource::None};
   }
   return {static_cast<double>(GuessBeats(candidates, range)), BeatsSource::Guess};
 }

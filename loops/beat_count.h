@@ -11,10 +11,11 @@
 
 namespace loops {
 
-// Where a loop's beat count came from, most trusted first.
-enum class BeatsSource { Option, LoopInfo, Tag, Name, Guess };
+// Where a loop's beat count came from, most trusted first; None for a one-shot that
+// nothing gives a count.
+enum class BeatsSource { Option, LoopInfo, Tag, Name, Guess, None };
 
-// "option", "loop-info", "tag", "name", "guess".
+// "option", "loop-info", "tag", "name", "guess", "none".
 std::string_view BeatsSourceName(BeatsSource source);
 
 // The tempos a guess prefers, in BPM: from min up to, not including, max.
@@ -73,6 +74,9 @@ struct BeatsEvidence {
   std::optional<double> loopTempo;  // ...or only its tempo
   std::function<std::optional<double>()> tagTempo;
   std::string_view name;  // the file's name, which may carry a tempo
+  // The count heard in the audio, where it was listened to: nothing for a one-shot. Not
+  // listened to, the guess is the candidate whose tempo lies in the range.
+  std::function<std::optional<int>()> heardBeats;
 };
 
 struct BeatsChoice {
@@ -81,7 +85,7 @@ struct BeatsChoice {
 };
 
 // The first of the evidence that gives a count; a tempo gives the whole count nearest it
-// (BeatsAtTempo); with none, the guess among the candidates:
+// (BeatsAtTempo); with none, the count heard, or else the guess among the candidates:
 //   ChooseBeats(2, {.option = 3, .loopBeats = 8}, ...)         -> {3, Option}
 //   ChooseBeats(5.714, {.name = "break - 168 BPM.ogg"}, ...)    -> {16, Name}
 //   ChooseBeats(2, {}, CandidatesFor(2), {})                    -> {4, Guess}

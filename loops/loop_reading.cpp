@@ -13,10 +13,15 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "core/tempo_form.h"
 #include "loops/audio_formats.h"
+#include "loops/beat_grid.h"
+#include "loops/listening_constants.h"
 #include "loops/mpeg_gapless.h"
+#include "loops/onset_envelope.h"
 
 namespace loops {
 namespace {
@@ -141,6 +146,57 @@ std::optional<double> TempoTag(const TagLib::FileRef& file) {
   return TempoInTag(it->second.front().to8Bit(true));
 }
 
+// The start of the audio, mixed to mono, into an onset envelope; how many seconds of it.
+OnsetEnvelope Hear(SNDFILE* audio, const SF_INFO& info, double& secondsHeard) {
+  OnsetEnvelope envelope(info.samplerate);
+  const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
+  const auto most = static_cast<sf_count_t>(listening::kMostSecondsHeard * info.samplerate);
+  // A block of about 64 Ki samples whatever the channel count.
+  const auto blockFrames = static_cast<sf_count_t>(std::max<std::size_t>(1, 65536 / channels));
+  std::vector<float> block(static_cast<std::size_t>(blockFrames) * channels);
+  std::vector<float> mono(static_cast<std::size_t>(blockFrames));
+  sf_count_t heard = 0;
+  if (sf_seek(audio, 0, SEEK_SET) == 0) {
+    while (heard < most) {
+      const sf_count_t got =
+          sf_readf_float(audio, block.data(), std::min(blockFrames, most - heard));
+      if (got <= 0) {
+        break;
+      }
+      for (sf_count_t frame = 0; frame < got; ++frame) {
+        float sum = 0;
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+          sum += block[static_cast<std::size_t>(frame) * channels + channel];
+        }
+        mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
+      }
+      envelope.Add(std::span(mono.data(), static_cast<std::size_t>(got)));
+      heard += got;
+    }
+  }
+  envelope.Finish();
+  secondsHeard = static_cast<double>(heard) / info.samplerate;
+  return envelope;
+}
+
+// The counts listened for: those whose tempo lies in the caller's range, or else in the
+// listening range; where none does in the caller's, the one a guess would take.
+std::vector<int> CandidatesHeard(const Candidates& candidates,
+                                 const std::optional<TempoRange>& range) {
+  const TempoRange allowed = range.value_or(
+      TempoRange{listening::kLowestCandidateTempo, listening::kHighestCandidateTempo});
+  std::vector<int> heard;
+  for (const Candidate& candidate : candidates) {
+    if (candidate.tempo >= allowed.min && candidate.tempo < allowed.max) {
+      heard.push_back(candidate.beats);
+    }
+  }
+  if (heard.empty() && range) {
+    heard.push_back(GuessBeats(candidates, *range));
+  }
+  return heard;
+}
+
 template <typename ReadTags>
 LoopResult Read(const Source& source, std::string_view name, const LoopOptions& options,
                 ReadTags readTags) {
@@ -186,16 +242,41 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   reading.candidates = CandidatesFor(reading.seconds);
 
   SF_LOOP_INFO loop{};
-  BeatsEvidence evidence{options.beats, std::nullopt, std::nullopt, readTags, name};
+  BeatsEvidence evidence{options.beats, std::nullopt, std::nullopt, readTags, name, {}};
   if (sf_command(audio.get(), SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE) {
     evidence.loopBeats = loop.num_beats;
     evidence.loopTempo = loop.bpm;
   }
-  const BeatsChoice beats =
-      ChooseBeats(reading.seconds, evidence, reading.candidates, options.range);
+  std::optional<BeatGrid> grid;
+  Listening listening;
+  if (options.listen) {
+    const OnsetEnvelope envelope = Hear(audio.get(), info, listening.secondsHeard);
+    grid.emplace(envelope.strength(), envelope.framesPerSecond(), reading.seconds);
+    const std::vector<int> candidates = CandidatesHeard(reading.candidates, options.range);
+    listening.oneShot = grid->OneShot(candidates);
+    evidence.heardBeats = [&, candidates]() -> std::optional<int> {
+      const HeardCount heard = grid->HearCount(candidates);
+      listening.ambiguous = heard.ambiguous;
+      return heard.beats;
+    };
+  }
+  const BeatsChoice beats = ChooseBeats(reading.seconds, evidence, reading.candidates,
+                                        options.range.value_or(TempoRange{}));
   reading.beats = beats.beats;
   reading.beatsFrom = beats.from;
-  reading.tempo = core::ConvertBeats(reading.seconds, reading.beats);
+  if (beats.from != BeatsSource::None) {
+    reading.tempo = core::ConvertBeats(reading.seconds, reading.beats);
+  }
+  if (grid) {
+    if (beats.from != BeatsSource::None) {
+      const GridFit fit =
+          grid->Fit(reading.beats, reading.tempo, reading.frames, reading.sampleRate);
+      listening.gridTempo = fit.tempo;
+      listening.onGrid = fit.onGrid;
+      listening.trimMs = fit.trimMs;
+    }
+    reading.listening = listening;
+  }
   return {reading, {}};
 }
 

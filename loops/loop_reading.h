@@ -20,7 +20,22 @@ namespace loops {
 
 struct LoopOptions {
   std::optional<double> beats;  // the caller's count, which comes before any other
-  TempoRange range;             // what a guess prefers
+  // The tempos a guess keeps to, when the caller names them; else a guess by length
+  // prefers TempoRange{}, and one by ear the listening range.
+  std::optional<TempoRange> range;
+  // Decode the audio and listen to it (the count, the grid, one-shots); else only the
+  // header is read.
+  bool listen = true;
+};
+
+// What the audio says, where it was listened to.
+struct Listening {
+  bool oneShot = false;             // one hit, or no repeated hits
+  bool ambiguous = false;           // a guessed count whose next best was nearly as likely
+  std::optional<double> gridTempo;  // the tempo the hits follow; nothing if unclear
+  std::optional<bool> onGrid;       // whether the file's length fits that grid
+  std::optional<double> trimMs;     // the file's length less the beats' at the grid tempo
+  double secondsHeard = 0;          // the whole file, or its first two minutes
 };
 
 struct LoopReading {
@@ -30,10 +45,11 @@ struct LoopReading {
   // False where the header gives no exact frame count: an MP3 without the encoder's
   // delay and padding, whose length the decoder only estimates.
   bool exact = true;
-  double beats = 0;
+  double beats = 0;  // 0 when beatsFrom is None
   BeatsSource beatsFrom = BeatsSource::Guess;
   double tempo = 0;  // core::ConvertBeats(seconds, beats), as the calculator computes it
   Candidates candidates{};
+  std::optional<Listening> listening;
 };
 
 struct LoopResult {

@@ -106,6 +106,10 @@ const platform::ResourceSet& ProgramResources() {
           {IDS_LOOP_TOOL_MISSING,
            "tremlet-loop, which reads loop files for tremlet, is not installed."},
           {IDS_LOOP_TOOL_FAILED, "tremlet-loop, which reads loop files for tremlet, failed on it."},
+          {IDS_OFF_GRID,
+           "\u201C%1\u201D is not cut on its beat grid: the file lasts %2 s, while its %3 "
+           "beats at %4 BPM, the tempo its hits follow, last %5 s. The period field holds "
+           "%5 s."},
           {IDS_LOOP_TOOL_HUNG,
            "tremlet-loop, which reads loop files for tremlet, took too long over it."},
           // The framework's message when help cannot start; it came with the program in French.

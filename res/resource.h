@@ -19,6 +19,9 @@
 #define IDS_LOOP_TOOL_MISSING 106  // the cause when the program that reads loops is missing
 #define IDS_LOOP_TOOL_FAILED 107   // ...when it ended without a record
 #define IDS_LOOP_TOOL_HUNG 108     // ...when it took too long
+// A loop not cut on its beat grid: %1 its name, %2 its length, %3 its beats, %4 the grid's
+// tempo, %5 the beats' length on the grid.
+#define IDS_OFF_GRID 109
 
 // The system-menu command that opens the About window.
 #define IDM_ABOUTBOX 0x0010

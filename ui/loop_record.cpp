@@ -208,6 +208,19 @@ const T* Field(const std::map<std::string, Value>& fields, const std::string& ke
   return it != fields.end() ? std::get_if<T>(&it->second) : nullptr;
 }
 
+// A number, null or absent (both nothing); nothing at all when it is something else.
+std::optional<std::optional<double>> NumberOrNull(const std::map<std::string, Value>& fields,
+                                                  const std::string& key) {
+  const auto it = fields.find(key);
+  if (it == fields.end() || std::holds_alternative<std::nullptr_t>(it->second)) {
+    return std::optional<double>();
+  }
+  if (const auto* number = std::get_if<double>(&it->second)) {
+    return std::optional<double>(*number);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<LoopRecord> ParseLoopRecord(std::string_view line) {
@@ -227,14 +240,19 @@ std::optional<LoopRecord> ParseLoopRecord(std::string_view line) {
   }
   const auto* seconds = Field<double>(*fields, "seconds");
   const auto* exact = Field<bool>(*fields, "exact");
-  const auto* beats = Field<double>(*fields, "beats");
   const auto* from = Field<std::string>(*fields, "beats_from");
-  if (seconds == nullptr || exact == nullptr || beats == nullptr || from == nullptr) {
+  const auto beats = NumberOrNull(*fields, "beats");
+  const auto gridTempo = NumberOrNull(*fields, "grid_tempo");
+  if (seconds == nullptr || exact == nullptr || from == nullptr || !beats || !gridTempo) {
     return std::nullopt;
   }
   record.seconds = *seconds;
   record.exact = *exact;
   record.beats = *beats;
   record.beatsFrom = *from;
+  record.gridTempo = *gridTempo;
+  if (const auto* onGrid = Field<bool>(*fields, "on_grid")) {
+    record.onGrid = *onGrid;
+  }
   return record;
 }

@@ -14,14 +14,16 @@ struct LoopRecord {
   std::string error;  // the file could not be read: the sentence why; the rest is unset
   double seconds = 0;
   bool exact = true;
-  double beats = 0;
-  std::string beatsFrom;  // "option", "loop-info", "tag", "name" or "guess"
+  std::optional<double> beats;      // nothing for a one-shot that nothing gives a count
+  std::string beatsFrom;            // "option", "loop-info", "tag", "name", "guess" or "none"
+  std::optional<double> gridTempo;  // the tempo the hits follow, where that is clear
+  std::optional<bool> onGrid;       // whether the file's length fits that grid
 };
 
 // The record on the line, or nothing when the line is no such record (not JSON, a field
 // missing or of the wrong kind):
 //   ParseLoopRecord(R"({"path":"a.wav","frames":88200,"sample_rate":44100,"seconds":2,
 //                      "exact":true,"beats":4,"beats_from":"guess",...})")
-//     -> {"a.wav", "", 2, true, 4, "guess"}
+//     -> {"a.wav", "", 2, true, 4, "guess", nothing, nothing}   // as --fast writes it
 //   ParseLoopRecord(R"({"path":"a.txt","error":"It is not ..."})") -> {"a.txt", "It is not ..."}
 std::optional<LoopRecord> ParseLoopRecord(std::string_view line);

@@ -217,8 +217,30 @@ void CTempoCalcDlg::OnDropFiles(HDROP drop) {
     return;
   }
   // Only the form changes, as a user typing would: nothing is computed until a click.
-  m_period.SetWindowText(core::FormatFieldNumberExactly(loop->seconds));
-  if (loop->beatsFrom != "guess") {
-    m_beats.SetWindowText(core::FormatFieldNumberExactly(loop->beats));
+  // Where the file is not cut on the grid its hits follow, the period is the length of its
+  // beats on that grid, and a message says which length went in.
+  const bool offGrid = loop->beats && loop->gridTempo && loop->onGrid == false;
+  const double period =
+      offGrid ? core::ConvertBeats(*loop->gridTempo, *loop->beats) : loop->seconds;
+  m_period.SetWindowText(core::FormatFieldNumberExactly(period));
+  if (loop->beats) {
+    m_beats.SetWindowText(core::FormatFieldNumberExactly(*loop->beats));
+  }
+  if (offGrid) {
+    std::string message = platform::LoadResourceString(IDS_OFF_GRID);
+    const std::pair<std::string_view, std::string> values[] = {
+        {"%1", DisplayName(loop->path)},
+        {"%2", core::FormatFieldNumber(loop->seconds, true)},
+        {"%3", core::FormatFieldNumberExactly(*loop->beats)},
+        {"%4", core::FormatFieldNumber(*loop->gridTempo, true)},
+        {"%5", core::FormatFieldNumber(period, true)},
+    };
+    for (const auto& [mark, value] : values) {
+      for (auto at = message.find(mark); at != std::string::npos;
+           at = message.find(mark, at + value.size())) {
+        message.replace(at, mark.size(), value);
+      }
+    }
+    AfxMessageBox(message, MB_ICONINFORMATION);
   }
 }

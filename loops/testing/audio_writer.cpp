@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <random>
 #include <vector>
 
 namespace loops::testing {
@@ -41,6 +43,32 @@ struct SndfileCloser {
 
 float QuietTone(std::int64_t frame) {
   return 0.25f * static_cast<float>(std::sin(0.05 * static_cast<double>(frame)));
+}
+
+std::int64_t DrumLoop::Frames() const {
+  return std::llround((beats * 60 / tempo + trimSeconds) * rate);
+}
+
+std::vector<float> DrumLoop::Samples() const {
+  const double beat = 60 / tempo;
+  const auto frames = static_cast<std::size_t>(std::max<std::int64_t>(0, Frames()));
+  std::vector<float> sound(frames, 0.0f);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  const auto hitFrames = static_cast<std::size_t>(0.12 * rate);
+  for (int half = 0; half * beat / 2 * rate < static_cast<double>(frames); ++half) {
+    const auto start = static_cast<std::size_t>(std::llround(half * beat / 2 * rate));
+    const bool kick = half % 2 == 0;
+    for (std::size_t i = 0; i < hitFrames && start + i < frames; ++i) {
+      const double t = static_cast<double>(i) / rate;
+      const double sample =
+          kick ? 0.8 * std::exp(-t * 30) *
+                     std::sin(2 * std::numbers::pi * (50 + 100 * std::exp(-t * 40)) * t)
+               : 0.3 * std::exp(-t * 80) * noise(random);
+      sound[start + i] += static_cast<float>(sample);
+    }
+  }
+  return sound;
 }
 
 std::string WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,

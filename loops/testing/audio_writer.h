@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace loops::testing {
 
@@ -35,8 +36,22 @@ inline constexpr std::array<WrittenFormat, 8> kWrittenFormats = {{
 // The sample at a frame, from -1 to 1.
 using Signal = std::function<float(std::int64_t frame)>;
 
-// A quiet tone, as good as any sound for reading lengths.
+// A quiet tone, as good as any sound for reading lengths; a listener hears a one-shot.
 float QuietTone(std::int64_t frame);
+
+// Drum hits as a loop has them, at `rate`: a kick (a low, falling tone) on every beat and a
+// hi-hat (a short burst of noise) on every off-beat, at `tempo`. Repeatable: the same
+// arguments give the same samples.
+struct DrumLoop {
+  double tempo;
+  int beats;
+  double trimSeconds = 0;  // how much longer (or shorter) the file is than the beats
+  int rate = 44100;
+
+  std::int64_t Frames() const;
+  // Every sample of it.
+  std::vector<float> Samples() const;
+};
 
 // Writes `frames` frames of the signal; the error's sentence, or empty when written.
 std::string WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,

@@ -129,12 +129,13 @@ TEST_F(Library, JsonNumbersReadBackAsTheVeryDoubles) {
 }
 
 TEST_F(Library, OptionsChangeTheCountTheGuessAndTheDecimals) {
-  const std::string a = Path("a.flac");  // 2 s
-  EXPECT_NE(Tool({a}).out.find("120.000"), std::string::npos);
-  EXPECT_NE(Tool({"--full", a}).out.find("120.000000"), std::string::npos);
-  EXPECT_NE(Tool({"--range", "40-80", a}).out.find(" 60.000"), std::string::npos);
+  const std::string a = Path("a.flac");  // 2 s of a steady tone, a one-shot by ear
+  EXPECT_NE(Tool({"--fast", a}).out.find("120.000"), std::string::npos);
+  EXPECT_NE(Tool({"--fast", "--full", a}).out.find("120.000000"), std::string::npos);
+  EXPECT_NE(Tool({"--fast", "--range", "40-80", a}).out.find(" 60.000"), std::string::npos);
   EXPECT_NE(Tool({"--beats=2.5", a}).out.find(" 75.000"), std::string::npos);
-  EXPECT_NE(Tool({"-j1", a}).out.find("120.000"), std::string::npos);
+  EXPECT_NE(Tool({"--fast", "-j1", a}).out.find("120.000"), std::string::npos);
+  EXPECT_NE(Tool({a}).out.find("one-shot"), std::string::npos);
 }
 
 TEST(LoopTool, UsageErrorsExitWithTwo) {
@@ -162,7 +163,7 @@ TEST(LoopTool, CsvQuotesWhatNeedsIt) {
   fixtures::Folder folder;
   const auto path = folder / "say \"hi\", then loop.wav";
   fixtures::WriteAudio(path, Format::Wav, 88200);
-  const ToolRun run = Tool({"--csv", path.string()});
+  const ToolRun run = Tool({"--fast", "--csv", path.string()});
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text\r");
@@ -253,7 +254,7 @@ TEST(LoopTool, RecordsAndMessagesNeverMixWithTheProgressLine) {
     std::istringstream in;
     std::ostringstream screen;  // standard output and error alike
     const int status =
-        loop_tool::RunLoopTool({"-j1", folder.path().string()}, {in, screen, screen, terminal});
+        loop_tool::RunLoopTool({"--fast", "-j1", folder.path().string()}, {in, screen, screen, terminal});
     EXPECT_EQ(status, 1);
     const auto lines = Screen(screen.str());
     ASSERT_EQ(lines.size(), 7u) << screen.str();
@@ -283,7 +284,7 @@ TEST(LoopTool, QuietShowsNoProgressLine) {
 TEST(LoopTool, ADashReadsStandardInput) {
   fixtures::Folder folder;
   fixtures::WriteAudio(folder / "a.flac", Format::Flac, 88200);
-  const ToolRun run = Tool({"--csv", "-"}, fixtures::ReadBytes(folder / "a.flac"));
+  const ToolRun run = Tool({"--fast", "--csv", "-"}, fixtures::ReadBytes(folder / "a.flac"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out).at(1), "-,88200,44100,2,true,4,guess,120,120.000\r");
 }

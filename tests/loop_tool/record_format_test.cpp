@@ -23,6 +23,7 @@ loops::LoopReading TwoSeconds() {
   return reading;
 }
 
+// As headers alone give them (--fast): the records of old.
 TEST(RecordFormat, EachFormatWritesTheSameColumns) {
   const loops::LoopReading reading = TwoSeconds();
   const struct {
@@ -30,21 +31,21 @@ TEST(RecordFormat, EachFormatWritesTheSameColumns) {
     std::string header;
     std::string line;
   } cases[] = {
-      {{RecordFormat::Table, false},
+      {{RecordFormat::Table, false, false},
        "       TEMPO   BEATS  FROM              SECONDS  FILE\n",
        "     120.000       4  guess               2.000  a.wav\n"},
-      {{RecordFormat::Table, true},
+      {{RecordFormat::Table, true, false},
        "       TEMPO   BEATS  FROM              SECONDS  FILE\n",
        "  120.000000       4  guess            2.000000  a.wav\n"},
-      {{RecordFormat::Csv, false},
+      {{RecordFormat::Csv, false, false},
        "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text\r\n",
        "a.wav,88200,44100,2,true,4,guess,120,120.000\r\n"},
-      {{RecordFormat::Json, false},
+      {{RecordFormat::Json, false, false},
        "",
        "{\"path\":\"a.wav\",\"frames\":88200,\"sample_rate\":44100,\"seconds\":2,\"exact\":true,"
        "\"beats\":4,\"beats_from\":\"guess\",\"tempo\":120,\"tempo_text\":\"120.000\","
        "\"candidates\":[{\"beats\":1,\"tempo\":30},{\"beats\":2,\"tempo\":60},"
-       "{\"beats\":4,\"tempo\":120},{\"beats\":8,\"tempo\":240},{\"beats\":16,\"tempo\":480},"
+       "{\"beats\":4,\"tempo\":120,\"chosen\":true},{\"beats\":8,\"tempo\":240},{\"beats\":16,\"tempo\":480},"
        "{\"beats\":32,\"tempo\":960},{\"beats\":64,\"tempo\":1920}]}\n"},
   };
   for (const auto& c : cases) {
@@ -58,9 +59,9 @@ TEST(RecordFormat, EachFormatWritesTheSameColumns) {
 TEST(RecordFormat, AnEstimatedLengthMarksItsSecondsAndItsTempo) {
   loops::LoopReading reading = TwoSeconds();
   reading.exact = false;
-  EXPECT_EQ(RecordLine({}, "a.mp3", reading),
+  EXPECT_EQ(RecordLine({RecordFormat::Table, false, false}, "a.mp3", reading),
             "    ~120.000       4  guess              ~2.000  a.mp3\n");
-  EXPECT_EQ(RecordLine({RecordFormat::Csv, false}, "a.mp3", reading),
+  EXPECT_EQ(RecordLine({RecordFormat::Csv, false, false}, "a.mp3", reading),
             "a.mp3,88200,44100,2,false,4,guess,120,120.000\r\n");
   EXPECT_NE(RecordLine({RecordFormat::Json, false}, "a.mp3", reading).find("\"exact\":false"),
             std::string::npos);
@@ -86,12 +87,51 @@ TEST(RecordFormat, PathsAreQuotedAsEachFormatNeeds) {
     SCOPED_TRACE(c.path);
     EXPECT_TRUE(
         RecordLine({RecordFormat::Csv, false}, c.path, reading).starts_with(c.csv + ",88200,"));
-    EXPECT_TRUE(RecordLine({RecordFormat::Json, false}, c.path, reading)
+    EXPECT_TRUE(RecordLine({RecordFormat::Json, false, false}, c.path, reading)
                     .starts_with("{\"path\":" + c.json + ",\"frames\""));
   }
   EXPECT_EQ(loop_tool::ErrorLine("caf\xE9.wav", "It is \"bad\"."),
             "{\"path\":\"caf\\udce9.wav\",\"error\":\"It is \\\"bad\\\".\"}\n");
   EXPECT_EQ(loop_tool::ErrorMessage("a.wav", "It is bad."), "tremlet-loop: a.wav: It is bad.\n");
+}
+
+// What listening found: the grid beside the tempo where the file is off it, and no count
+// for a one-shot.
+TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
+  loops::LoopReading offGrid = TwoSeconds();  // 4 beats by length: 120; the hits at 125
+  offGrid.listening = loops::Listening{false, true, 125.0, false, -80.0, 2.0};
+  loops::LoopReading onGrid = TwoSeconds();
+  onGrid.listening = loops::Listening{false, false, 120.0, true, 0.0, 2.0};
+  loops::LoopReading oneShot = TwoSeconds();
+  oneShot.beatsFrom = loops::BeatsSource::None;
+  oneShot.beats = 0;
+  oneShot.tempo = 0;
+  oneShot.listening = loops::Listening{true, false, std::nullopt, std::nullopt, std::nullopt, 2.0};
+  const RecordStyle table{RecordFormat::Table, false, true};
+  const RecordStyle csv{RecordFormat::Csv, false, true};
+  const RecordStyle json{RecordFormat::Json, false, true};
+  EXPECT_EQ(loop_tool::HeaderLine(table),
+            "       TEMPO          GRID       TRIM   BEATS  FROM              SECONDS  FILE\n");
+  EXPECT_EQ(RecordLine(table, "off.wav", offGrid),
+            "     120.000       125.000     -80 ms       4  guess?              2.000  off.wav\n");
+  EXPECT_EQ(RecordLine(table, "on.wav", onGrid),
+            "     120.000                                4  guess               2.000  on.wav\n");
+  EXPECT_EQ(RecordLine(table, "kick.wav", oneShot),
+            "           -                                -  one-shot            2.000  kick.wav\n");
+  EXPECT_EQ(loop_tool::HeaderLine(csv),
+            "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,one_shot,"
+            "grid_tempo,grid_tempo_text,on_grid,trim_ms,ambiguous,seconds_heard\r\n");
+  EXPECT_EQ(RecordLine(csv, "off.wav", offGrid),
+            "off.wav,88200,44100,2,true,4,guess,120,120.000,false,125,125.000,false,-80,true,2\r\n");
+  EXPECT_EQ(RecordLine(csv, "kick.wav", oneShot),
+            "kick.wav,88200,44100,2,true,,none,,,true,,,,,false,2\r\n");
+  const std::string kick = RecordLine(json, "kick.wav", oneShot);
+  EXPECT_NE(kick.find(R"("beats":null,"beats_from":"none","tempo":null,"tempo_text":null,)"
+                      R"("one_shot":true,"grid_tempo":null,"grid_tempo_text":null,"on_grid":null,)"
+                      R"("trim_ms":null,"ambiguous":false,"seconds_heard":2,"candidates":[)"),
+            std::string::npos)
+      << kick;
+  EXPECT_EQ(kick.find("chosen"), std::string::npos);
 }
 
 TEST(RecordFormat, JsonHasNoInfinities) {

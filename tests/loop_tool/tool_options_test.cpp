@@ -63,8 +63,8 @@ TEST(ToolOptions, BeatsAndRangeAreReadByTheCalculatorsRules) {
   }
   const auto range = ParseArguments({"--range=1d2-2e2", "a.wav"});
   ASSERT_TRUE(range.options);
-  EXPECT_EQ(range.options->loop.range.min, 100);
-  EXPECT_EQ(range.options->loop.range.max, 200);
+  EXPECT_EQ(range.options->loop.range->min, 100);
+  EXPECT_EQ(range.options->loop.range->max, 200);
   for (const char* refused : {"160-80", "80", "80-", "-80-160", "80-160x", "0-80", "80--160"}) {
     EXPECT_FALSE(ParseArguments({"--range", refused, "a.wav"}).options) << refused;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -29,7 +30,8 @@ TEST(Candidates, AreTheTemposAtOneToSixtyFourBeats) {
   }
 }
 
-// The order of trust: the user, the file's loop information, its tag, its name, a guess.
+// The order of trust: the user, the file's loop information, its tag, its name, then the
+// count heard in the audio, or without listening the guess by length.
 TEST(ChooseBeats, TakesTheFirstThatSaysAndReadsTheTagOnlyWhenAsked) {
   int tagReads = 0;
   const auto tag = [&](std::optional<double> tempo) {
@@ -38,6 +40,8 @@ TEST(ChooseBeats, TakesTheFirstThatSaysAndReadsTheTagOnlyWhenAsked) {
       return tempo;
     };
   };
+  const auto heard = [](std::optional<int> beats) { return [beats] { return beats; }; };
+  const std::function<std::optional<int>()> notListened;
   const std::string_view named = "break - 168 BPM.wav";
   const struct {
     loops::BeatsEvidence evidence;
@@ -46,13 +50,51 @@ TEST(ChooseBeats, TakesTheFirstThatSaysAndReadsTheTagOnlyWhenAsked) {
     int tagReads;
     const char* why;
   } cases[] = {
-      {{3.5, 8.0, 120.0, tag(90), named}, 3.5, loops::BeatsSource::Option, 0, "the user first"},
-      {{{}, 8.0, 90.0, tag(90), named}, 8, loops::BeatsSource::LoopInfo, 0, "the loop's count"},
-      {{{}, 0.0, 90.0, tag(120), named}, 3, loops::BeatsSource::LoopInfo, 0, "no count: its tempo"},
-      {{{}, 0.0, 0.0, tag(60), named}, 2, loops::BeatsSource::Tag, 1, "a loop tempo of 0 is none"},
-      {{{}, {}, {}, tag(std::nullopt), named}, 6, loops::BeatsSource::Name, 1, "no tag: the name"},
-      {{{}, {}, {}, tag(1000), "x.wav"}, 4, loops::BeatsSource::Guess, 1, "1000 BPM is no tempo"},
-      {{{}, {}, {}, {}, "x.wav"}, 4, loops::BeatsSource::Guess, 0, "nothing: the guess"},
+      {{3.5, 8.0, 120.0, tag(90), named, heard(16)},
+       3.5,
+       loops::BeatsSource::Option,
+       0,
+       "the user first"},
+      {{{}, 8.0, 90.0, tag(90), named, heard(16)},
+       8,
+       loops::BeatsSource::LoopInfo,
+       0,
+       "the loop's count"},
+      {{{}, 0.0, 90.0, tag(120), named, heard(16)},
+       3,
+       loops::BeatsSource::LoopInfo,
+       0,
+       "no count: its tempo"},
+      {{{}, 0.0, 0.0, tag(60), named, heard(16)},
+       2,
+       loops::BeatsSource::Tag,
+       1,
+       "a loop tempo of 0 is none"},
+      {{{}, {}, {}, tag(std::nullopt), named, heard(16)},
+       6,
+       loops::BeatsSource::Name,
+       1,
+       "no tag: the name"},
+      {{{}, {}, {}, tag(1000), "x.wav", notListened},
+       4,
+       loops::BeatsSource::Guess,
+       1,
+       "1000 BPM is no tempo"},
+      {{{}, {}, {}, {}, "x.wav", notListened},
+       4,
+       loops::BeatsSource::Guess,
+       0,
+       "not listened to: the guess by length"},
+      {{{}, {}, {}, {}, "x.wav", heard(8)},
+       8,
+       loops::BeatsSource::Guess,
+       0,
+       "listened to: the count heard"},
+      {{{}, {}, {}, {}, "x.wav", heard(std::nullopt)},
+       0,
+       loops::BeatsSource::None,
+       0,
+       "a one-shot: no count"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -15,8 +15,12 @@ using loops::BeatsSource;
 
 using loops::testing::kWrittenFormats;
 
+// The header and the metadata alone, as --fast reads them: these fixtures are a steady
+// tone, which a listener takes for a one-shot (tests/loops/listening_test.cpp listens).
+const loops::LoopOptions kHeaderOnly{std::nullopt, std::nullopt, false};
+
 loops::LoopReading ReadOk(const std::filesystem::path& path,
-                          const loops::LoopOptions& options = {}) {
+                          const loops::LoopOptions& options = kHeaderOnly) {
   const loops::LoopResult result = loops::ReadLoopFile(path.string(), options);
   EXPECT_TRUE(result.reading.has_value()) << path << ": " << result.error;
   return result.reading.value_or(loops::LoopReading{});
@@ -77,7 +81,7 @@ TEST(LoopReading, TheBeatCountComesFromTheMostTrustedSource) {
     if (c.tag != nullptr) {
       fixtures::SetTempoTag(path, c.tag);
     }
-    const loops::LoopReading reading = ReadOk(path, {c.option, {}});
+    const loops::LoopReading reading = ReadOk(path, {c.option, {}, false});
     EXPECT_EQ(reading.beatsFrom, c.from);
     EXPECT_EQ(reading.beats, c.beats);
     EXPECT_EQ(reading.tempo, core::ConvertBeats(reading.seconds, c.beats));

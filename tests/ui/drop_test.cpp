@@ -6,6 +6,7 @@
 
 #include "app/tempo_calc_app.h"
 #include "core/field_number.h"
+#include "loops/testing/audio_writer.h"
 #include "platform/testing/dialog_driver.h"
 #include "res/resource.h"
 #include "tests/loops/fixtures.h"
@@ -51,6 +52,52 @@ TEST(DropOnMainWindow, ALoopFillsThePeriodExactlyAndTheBeatsItsNameGives) {
     EXPECT_EQ(Field(IDC_PERIOD), "5.714285714285714");
     drive::PressKey(Key::Escape);
   });
+}
+
+// A loop the tool listens to: the count it hears goes into the beats field; off its grid,
+// the period is its beats' length on the grid, and a message says so.
+TEST(DropOnMainWindow, AHeardCountGoesInAndAnOffGridLoopGetsItsGridsLength) {
+  fixtures::Folder folder;
+  const auto write = [&](const std::string& name, const loops::testing::DrumLoop& loop) {
+    const auto sound = loop.Samples();
+    loops::testing::WriteAudio(folder / name, loops::testing::Format::Wav, loop.Frames(), loop.rate,
+                               [&](std::int64_t i) { return sound[static_cast<std::size_t>(i)]; });
+    return (folder / name).string();
+  };
+  const std::string onGrid = write("rave.wav", {168, 8, 0});          // 2.857 s
+  const std::string offGrid = write("jungle.wav", {168, 8, -0.077});  // 77 ms short
+  std::optional<drive::MessageBoxView> box;
+  std::string period;
+  RunProgram([&] {
+    drive::SetText(Item(IDC_BEATS), "7");
+    EXPECT_TRUE(drive::DropOn(Main(), drive::FilesDrag({onGrid})));
+    drive::ProcessEvents();
+    EXPECT_EQ(Field(IDC_PERIOD), "2.857142857142857");
+    EXPECT_EQ(Field(IDC_BEATS), "8");
+
+    EXPECT_TRUE(drive::DropOn(Main(), drive::FilesDrag({offGrid})));
+    drive::RunSoon([&] {
+      box = drive::ActiveMessageBox();
+      drive::PressKey(Key::Return);
+    });
+    drive::ProcessEvents();
+    period = Field(IDC_PERIOD);
+    EXPECT_EQ(Field(IDC_BEATS), "8");
+    drive::PressKey(Key::Escape);
+  });
+  // The grid's length, as text that reads back as the very double.
+  const double seconds = core::ParseFieldNumber(period);
+  EXPECT_EQ(core::FormatFieldNumberExactly(seconds), period);
+  EXPECT_NEAR(seconds, 8 * 60 / 168.0, 0.005);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(
+      box->text.starts_with("\u201Cjungle.wav\u201D is not cut on its beat grid: the file "
+                            "lasts 2.780 s, while its 8 beats at 168."))
+      << box->text;
+  EXPECT_NE(
+      box->text.find("The period field holds " + core::FormatFieldNumber(seconds, true) + " s."),
+      std::string::npos)
+      << box->text;
 }
 
 TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {

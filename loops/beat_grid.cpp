@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loops/beat_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "loops/fft.h"
+#include "loops/listening_constants.h"
+
+namespace loops {
+namespace {
+
+using namespace listening;
+
+// The log-normal prior on tempo.
+double TempoPrior(double tempo) {
+  const double octaves = std::log2(tempo / kPreferredTempo);
+  return -(octaves * octaves) / (2 * kTempoSpreadOctaves * kTempoSpreadOctaves);
+}
+
+}  // namespace
+
+BeatGrid::BeatGrid(std::span<const float> strength, double framesPerSecond, double seconds)
+    : strength_(strength.begin(), strength.end()),
+      framesPerSecond_(framesPerSecond),
+      seconds_(seconds) {
+  for (float& value : strength_) {
+    if (!std::isfinite(value) || value < 0) {
+      value = 0;
+    }
+  }
+  total_ = std::accumulate(strength_.begin(), strength_.end(), 0.0);
+  if (strength_.size() < 2 || !(total_ > 0)) {
+    return;
+  }
+  std::size_t padded = 1;
+  while (padded < strength_.size() * kSpectrumPadding) {
+    padded *= 2;
+  }
+  paddedSize_ = padded;
+  RealFft fft(padded);
+  const auto mean = static_cast<float>(total_ / static_cast<double>(strength_.size()));
+  float* input = fft.input();
+  std::fill(input, input + padded, 0.0f);
+  for (std::size_t i = 0; i < strength_.size(); ++i) {
+    input[i] = strength_[i] - mean;
+  }
+  fft.Run();
+  spectrum_.resize(padded / 2 + 1);
+  for (std::size_t bin = 0; bin < spectrum_.size(); ++bin) {
+    spectrum_[bin] = std::abs(fft.output()[bin]);
+  }
+}
+
+bool BeatGrid::OneShot(std::span<const int> candidates) const {
+  if (spectrum_.empty() || candidates.empty() || StrongOnsets(2) < 2) {
+    return true;
+  }
+  return std::none_of(candidates.begin(), candidates.end(), [&](int beats) {
+    return Score(BestTempo(60.0 * beats / seconds_)) >= kClearRhythm;
+  });
+}
+
+int BeatGrid::StrongOnsets(int enough) const {
+  // Each a local peak, the next one at least a separation later.
+  const float peak = *std::max_element(strength_.begin(), strength_.end());
+  const auto threshold = static_cast<float>(kOnsetShare * static_cast<double>(peak));
+  const auto separation =
+      static_cast<std::size_t>(std::ceil(kOnsetSeparationSeconds * framesPerSecond_));
+  int onsets = 0;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < strength_.size(); ++i) {
+    const bool isPeak = strength_[i] >= threshold && (i == 0 || strength_[i] >= strength_[i - 1]) &&
+                        (i + 1 == strength_.size() || strength_[i] >= strength_[i + 1]);
+    if (isPeak && (onsets == 0 || i - last >= separation)) {
+      ++onsets;
+      last = i;
+      if (onsets >= enough) {
+        break;
+      }
+    }
+  }
+  return onsets;
+}
+
+double BeatGrid::Score(double tempo) const {
+  if (spectrum_.empty() || !(tempo > 0) || !std::isfinite(tempo)) {
+    return 0;
+  }
+  // Multiples past the envelope's Nyquist frequency say nothing: a short file's fast
+  // candidate may have none left.
+  const double binsPerHz = static_cast<double>(paddedSize_) / framesPerSecond_;
+  double sum = 0;
+  int counted = 0;
+  for (const int multiple : kBeatMultiples) {
+    const double bin = multiple * tempo / 60 * binsPerHz;
+    if (!(bin < static_cast<double>(spectrum_.size() - 1))) {
+      break;
+    }
+    const auto low = static_cast<std::size_t>(bin);
+    const double part = bin - static_cast<double>(low);
+    sum += (1 - part) * static_cast<double>(spectrum_[low]) +
+           part * static_cast<double>(spectrum_[low + 1]);
+    ++counted;
+  }
+  return counted > 0 ? sum / counted / total_ : 0;
+}
+
+double BeatGrid::BestTempo(double tempo) const {
+  const double low = tempo * (1 - kGridSearchSpan);
+  const double step = tempo * kGridSearchStep;
+  const int steps = static_cast<int>(std::lround(2 * kGridSearchSpan / kGridSearchStep));
+  double best = tempo;
+  double bestScore = Score(tempo);
+  for (int i = 0; i <= steps; ++i) {
+    const double candidate = low + i * step;
+    if (const double score = Score(candidate); score > bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  // Golden-section refinement between the best step's neighbours.
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  double a = best - step;
+  double b = best + step;
+  for (int i = 0; i < kRefinements; ++i) {
+    const double c = b - golden * (b - a);
+    const double d = a + golden * (b - a);
+    if (Score(c) > Score(d)) {
+      b = d;
+    } else {
+      a = c;
+    }
+  }
+  const double refined = (a + b) / 2;
+  return Score(refined) > bestScore ? refined : best;
+}
+
+double BeatGrid::HalfBeatRatio(double tempo) const {
+  const double period = framesPerSecond_ * 60 / tempo;
+  if (!(period >= 2) || strength_.empty()) {
+    return 0;
+  }
+  // The strongest of a frame and its neighbours: a hit may fall between frames.
+  const auto at = [&](double position) -> double {
+    const auto i = static_cast<std::ptrdiff_t>(std::lround(position));
+    const auto size = static_cast<std::ptrdiff_t>(strength_.size());
+    float most = 0;
+    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, i - 1); k <= std::min(size - 1, i + 1);
+         ++k) {
+      most = std::max(most, strength_[static_cast<std::size_t>(k)]);
+    }
+    return static_cast<double>(most);
+  };
+  const auto meanFrom = [&](double phase) {
+    double sum = 0;
+    int count = 0;
+    for (double position = phase; position < static_cast<double>(strength_.size());
+         position += period) {
+      sum += at(position);
+      ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
+  };
+  double bestBeats = 0;
+  double bestPhase = 0;
+  for (double phase = 0; phase < period; phase += 1) {
+    if (const double beats = meanFrom(phase); beats > bestBeats) {
+      bestBeats = beats;
+      bestPhase = phase;
+    }
+  }
+  if (!(bestBeats > 0)) {
+    return 0;
+  }
+  return meanFrom(bestPhase + period / 2) / bestBeats;
+}
+
+HeardCount BeatGrid::HearCount(std::span<const int> candidates) const {
+  HeardCount heard;
+  if (OneShot(candidates)) {
+    return heard;
+  }
+  double best = -std::numeric_limits<double>::infinity();
+  double second = best;
+  for (const int beats : candidates) {
+    const double tempo = BestTempo(60.0 * beats / seconds_);
+    const double total =
+        TempoPrior(tempo) + kHalfBeatWeight * std::min(HalfBeatRatio(tempo), kHalfBeatCeiling);
+    if (total > best) {
+      second = best;
+      best = total;
+      heard.beats = beats;
+    } else if (total > second) {
+      second = total;
+    }
+  }
+  heard.ambiguous = best - second < kAmbiguousMargin;
+  return heard;
+}
+
+GridFit BeatGrid::Fit(double beats, double exactTempo, std::int64_t frames, int sampleRate) const {
+  GridFit fit;
+  const double best = BestTempo(exactTempo);
+  const double bestScore = Score(best);
+  if (!(bestScore >= kClearRhythm)) {
+    return fit;
+  }
+  // Cut at a whole BPM: the length is within one frame of that tempo's.
+  const double whole = std::round(exactTempo);
+  const double wholeFrames = whole > 0 ? beats * 60 / whole * sampleRate : 0;
+  const bool atWholeTempo = whole > 0 && std::abs(static_cast<double>(frames) - wholeFrames) <= 1;
+  const double fall = 1 - Score(exactTempo) / bestScore;
+  const bool off = fall >= (atWholeTempo ? kOffGridFallAtWholeTempo : kOffGridFall);
+  fit.onGrid = !off;
+  fit.tempo = off ? best : exactTempo;
+  fit.trimMs = off ? (seconds_ - beats * 60 / best) * 1000 : 0.0;
+  return fit;
+}
+
+}  // namespace loops

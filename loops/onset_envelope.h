@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// How strongly new sound starts, frame by frame: the spectral flux of a log-magnitude
+// STFT in sixth-of-an-octave bands (loops/listening_constants.h has the why of each
+// number). Fed with samples block by block, so that a long file never sits in memory.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "loops/fft.h"
+
+namespace loops {
+
+class OnsetEnvelope {
+ public:
+  explicit OnsetEnvelope(int sampleRate);
+
+  // Mono samples, in order. Samples that are not finite count as silence.
+  void Add(std::span<const float> samples);
+  // Ends the input: the frames that reach past the last sample are computed.
+  void Finish();
+
+  // One strength per frame, not negative; frame t is centred on sample t * hop().
+  const std::vector<float>& strength() const { return strength_; }
+  double framesPerSecond() const { return framesPerSecond_; }
+  std::size_t hop() const { return hop_; }
+
+ private:
+  void Frame();
+
+  std::size_t window_;
+  std::size_t hop_;
+  double framesPerSecond_;
+  std::vector<float> hann_;
+  std::vector<int> bandOfBin_;  // -1: outside the bands
+  std::vector<float> binsInBand_;
+  std::vector<float> pending_;  // samples not yet taken by a frame
+  std::vector<float> bands_;
+  // The levels of the last frames, newest last, each a band's level and its neighbours'
+  // greatest: what a new frame must rise above to count.
+  std::vector<std::vector<float>> recent_;
+  RealFft fft_;
+  std::vector<float> strength_;
+};
+
+}  // namespace loops

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Listening to loops made here, hit by hit: the count, the grid the hits follow, whether
+// the file is cut on it, and one-shots.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/tempo_form.h"
+#include "loops/loop_reading.h"
+#include "loops/testing/audio_writer.h"
+#include "tests/loops/fixtures.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+std::vector<float> DrumLoop(double tempo, int beats, double trim) {
+  return loops::testing::DrumLoop{tempo, beats, trim, kRate}.Samples();
+}
+
+loops::LoopReading Listen(const std::vector<float>& sound, const std::string& name = "loop.wav",
+                          const loops::LoopOptions& options = {}) {
+  fixtures::Folder folder;
+  const auto path = folder / name;
+  const std::string error = loops::testing::WriteAudio(
+      path, loops::testing::Format::Wav, static_cast<std::int64_t>(sound.size()), kRate,
+      [&](std::int64_t frame) { return sound[static_cast<std::size_t>(frame)]; });
+  EXPECT_EQ(error, "");
+  const loops::LoopResult result = loops::ReadLoopFile(path.string(), options);
+  EXPECT_TRUE(result.reading) << result.error;
+  return result.reading.value_or(loops::LoopReading{});
+}
+
+TEST(Listening, HearsTheCountAndTheGridOfLoopsCutOnItOrNot) {
+  const struct {
+    double tempo;
+    int beats;
+    double trim;  // seconds past the beats' length
+    bool onGrid;
+    const char* why;
+  } cases[] = {
+      {120, 4, 0, true, "one bar at 120"},
+      {90, 4, 0, true, "one bar at 90"},
+      {168, 8, 0, true, "two bars at 168: by length alone, 84 BPM at 4 beats"},
+      {174, 16, 0, true, "four bars at 174"},
+      {140, 8, 0.01, false, "ten milliseconds long: by length 139.593, not 140"},
+      {168, 8, -0.077, false, "77 ms short of two bars at 168"},
+      {140, 8, 0.41, false, "a 0.41 s tail after two bars at 140"},
+      {140, 4, -0.09, false, "5 % short of a bar at 140"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopReading reading = Listen(DrumLoop(c.tempo, c.beats, c.trim));
+    ASSERT_TRUE(reading.listening);
+    const loops::Listening& heard = *reading.listening;
+    EXPECT_FALSE(heard.oneShot);
+    EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::Guess);
+    EXPECT_EQ(reading.beats, c.beats);
+    // The tempo is still the calculator's, from the length.
+    EXPECT_EQ(reading.tempo, core::ConvertBeats(reading.seconds, c.beats));
+    ASSERT_TRUE(heard.gridTempo && heard.onGrid && heard.trimMs);
+    EXPECT_EQ(*heard.onGrid, c.onGrid);
+    if (c.onGrid) {
+      EXPECT_EQ(*heard.gridTempo, reading.tempo);
+      EXPECT_EQ(*heard.trimMs, 0);
+    } else {
+      EXPECT_NEAR(*heard.gridTempo, c.tempo, 0.5);
+      EXPECT_NEAR(*heard.trimMs, c.trim * 1000, 10);
+    }
+    EXPECT_NEAR(heard.secondsHeard, reading.seconds, 1e-9);
+  }
+}
+
+// A count from the file's name stands; the grid is still heard at that count.
+TEST(Listening, ACountFromTheFileStandsAndItsGridIsHeard) {
+  const loops::LoopReading reading = Listen(DrumLoop(168, 8, -0.077), "jungle 168 BPM.wav");
+  EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::Name);
+  EXPECT_EQ(reading.beats, 8);
+  ASSERT_TRUE(reading.listening && reading.listening->gridTempo);
+  EXPECT_NEAR(*reading.listening->gridTempo, 168, 0.5);
+  EXPECT_EQ(reading.listening->onGrid, false);
+}
+
+TEST(Listening, OneShotsGetNoCountUnlessTheFileOrTheUserGivesOne) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  const auto decaying = [&](double seconds, double rate, bool tone) {
+    std::vector<float> sound(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      sound[i] = static_cast<float>(
+          std::exp(-t * rate) * (tone ? 0.8 * std::sin(2 * M_PI * 60 * t) : 0.5 * noise(random)));
+    }
+    return sound;
+  };
+  const struct {
+    std::vector<float> sound;
+    const char* why;
+  } cases[] = {
+      {decaying(0.1, 30, true), "a kick of 0.1 s: no count's tempo is a loop's"},
+      {decaying(0.6, 10, true), "a long kick"},
+      {decaying(2.5, 2, false), "a crash cymbal ringing out"},
+      {std::vector<float>(2 * kRate, 0.0f), "silence"},
+      {std::vector<float>(2 * kRate, 0.5f), "DC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopReading reading = Listen(c.sound);
+    ASSERT_TRUE(reading.listening);
+    EXPECT_TRUE(reading.listening->oneShot);
+    EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::None);
+    EXPECT_FALSE(reading.listening->gridTempo);
+    // Given a count, it is a loop of that count as ever.
+    const loops::LoopReading counted = Listen(c.sound, "x.wav", {2.0, std::nullopt, true});
+    EXPECT_EQ(counted.beatsFrom, loops::BeatsSource::Option);
+    EXPECT_EQ(counted.tempo, core::ConvertBeats(counted.seconds, 2));
+  }
+}
+
+// What listening adds is absent from a reading by header; the rest is the same.
+TEST(Listening, ReadingByHeaderAloneIsAsBefore) {
+  fixtures::Folder folder;
+  const auto sound = DrumLoop(168, 8, 0);
+  const auto path = folder / "loop.wav";
+  loops::testing::WriteAudio(
+      path, loops::testing::Format::Wav, static_cast<std::int64_t>(sound.size()), kRate,
+      [&](std::int64_t frame) { return sound[static_cast<std::size_t>(frame)]; });
+  const loops::LoopResult fast =
+      loops::ReadLoopFile(path.string(), {std::nullopt, std::nullopt, false});
+  ASSERT_TRUE(fast.reading);
+  EXPECT_FALSE(fast.reading->listening);
+  EXPECT_EQ(fast.reading->beatsFrom, loops::BeatsSource::Guess);
+  EXPECT_EQ(fast.reading->beats, 4);  // 84 BPM: the octave from 80
+}
+
+// A WAV of 32-bit floats, whatever the samples.
+std::string FloatWav(const std::vector<float>& samples) {
+  std::string bytes = "RIFF";
+  const auto put = [&](std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 4);
+  put(36 + data, 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(3, 2);  // IEEE float
+  put(1, 2);
+  put(kRate, 4);
+  put(kRate * 4, 4);
+  put(4, 2);
+  put(32, 2);
+  bytes += "data";
+  put(data, 4);
+  for (const float sample : samples) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &sample, 4);
+    put(bits, 4);
+  }
+  return bytes;
+}
+
+// Audio no loop has still gives a record, and never a crash or a hang.
+TEST(Listening, StrangeAudioGivesARecord) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::vector<float> loud = DrumLoop(120, 4, 0);
+  for (std::size_t i = 0; i < loud.size(); i += 1000) {
+    loud[i] = i % 2000 == 0 ? kNaN : kInf;
+  }
+  const struct {
+    std::vector<float> samples;
+    const char* why;
+  } cases[] = {
+      {{0.5f}, "one frame"},
+      {std::vector<float>(300, 0.25f), "shorter than a window"},
+      {std::vector<float>(kRate, kNaN), "not a number throughout"},
+      {std::vector<float>(kRate, kInf), "infinite throughout"},
+      {std::vector<float>(11000, 1e30f), "huge"},
+      {loud, "a loop with NaN and infinities in it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopResult result = loops::ReadLoopBytes(FloatWav(c.samples), "x.wav", {});
+    ASSERT_TRUE(result.reading) << result.error;
+    ASSERT_TRUE(result.reading->listening);
+    const loops::Listening& heard = *result.reading->listening;
+    if (heard.gridTempo) {
+      EXPECT_TRUE(std::isfinite(*heard.gridTempo));
+      EXPECT_TRUE(std::isfinite(*heard.trimMs));
+    }
+  }
+}
+
+}  // namespace
