@@ -171,7 +171,12 @@ std::string Trim(const Record& record) {
     return {};
   }
   const long milliseconds = std::lround(*Heard(record).trimMs);
-  return (milliseconds > 0 ? "+" : "") + std::to_string(milliseconds) + " ms";
+  std::string text = std::to_string(milliseconds);
+  if (milliseconds > 0) {
+    text.insert(0, 1, '+');
+  }
+  text += " ms";
+  return text;
 }
 
 // How a column shows in the table: its heading, its width (negative: left-aligned; 0: the

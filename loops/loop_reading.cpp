@@ -163,14 +163,18 @@ OnsetEnvelope Hear(SNDFILE* audio, const SF_INFO& info, double& secondsHeard) {
       if (got <= 0) {
         break;
       }
-      for (sf_count_t frame = 0; frame < got; ++frame) {
-        float sum = 0;
-        for (std::size_t channel = 0; channel < channels; ++channel) {
-          sum += block[static_cast<std::size_t>(frame) * channels + channel];
+      if (channels == 1) {
+        envelope.Add(std::span(block.data(), static_cast<std::size_t>(got)));
+      } else {
+        for (sf_count_t frame = 0; frame < got; ++frame) {
+          float sum = 0;
+          for (std::size_t channel = 0; channel < channels; ++channel) {
+            sum += block[static_cast<std::size_t>(frame) * channels + channel];
+          }
+          mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
         }
-        mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
+        envelope.Add(std::span(mono.data(), static_cast<std::size_t>(got)));
       }
-      envelope.Add(std::span(mono.data(), static_cast<std::size_t>(got)));
       heard += got;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "loops/listening_constants.h"
@@ -23,41 +24,48 @@ OnsetEnvelope::OnsetEnvelope(int sampleRate)
       hop_(window_ / listening::kHopsPerWindow),
       framesPerSecond_(static_cast<double>(sampleRate) / static_cast<double>(hop_)),
       hann_(window_),
-      bandOfBin_(window_ / 2 + 1, -1),
       fft_(window_) {
   for (std::size_t i = 0; i < window_; ++i) {
     hann_[i] =
         static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
                                                 static_cast<double>(window_)));
   }
-  // Each bin goes to the band its centre frequency lies in.
-  int bands = 0;
-  for (std::size_t bin = 1; bin < bandOfBin_.size(); ++bin) {
+  // Each bin goes to the band its centre frequency lies in; bands go up with the bins, so
+  // each is a run of them. At the lowest frequencies a band can fall between two bins.
+  int previousBand = -1;
+  for (std::size_t bin = 1; bin <= window_ / 2; ++bin) {
     const double hz = static_cast<double>(bin) * sampleRate / static_cast<double>(window_);
     if (hz < listening::kLowestBandHz || hz >= listening::kHighestBandHz) {
       continue;
     }
     const int band =
         static_cast<int>(listening::kBandsPerOctave * std::log2(hz / listening::kLowestBandHz));
-    bandOfBin_[bin] = band;
-    bands = std::max(bands, band + 1);
-  }
-  binsInBand_.assign(static_cast<std::size_t>(bands), 0);
-  for (const int band : bandOfBin_) {
-    if (band >= 0) {
-      ++binsInBand_[static_cast<std::size_t>(band)];
+    if (band != previousBand) {
+      bandStarts_.push_back(bin);
+      previousBand = band;
     }
   }
-  bands_.assign(binsInBand_.size(), 0);
+  if (!bandStarts_.empty()) {
+    // The end of the last band: the bin after the highest one inside the bands.
+    std::size_t end = bandStarts_.back();
+    while (end <= window_ / 2 &&
+           static_cast<double>(end) * sampleRate / static_cast<double>(window_) <
+               listening::kHighestBandHz) {
+      ++end;
+    }
+    bandStarts_.push_back(end);
+    magnitudes_.resize(end - bandStarts_.front());
+  }
+  bands_.assign(bandStarts_.empty() ? 0 : bandStarts_.size() - 1, 0);
   // Frames are centred on their samples: the first one reaches half a window before the
   // start, which is silence.
   pending_.assign(window_ / 2, 0.0f);
 }
 
 void OnsetEnvelope::Add(std::span<const float> samples) {
-  for (const float sample : samples) {
-    pending_.push_back(std::isfinite(sample) ? sample : 0.0f);
-  }
+  pending_.reserve(pending_.size() + samples.size());
+  std::transform(samples.begin(), samples.end(), std::back_inserter(pending_),
+                 [](float sample) { return std::isfinite(sample) ? sample : 0.0f; });
   std::size_t used = 0;
   while (pending_.size() - used >= window_) {
     std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(used), window_, fft_.input());
@@ -86,49 +94,66 @@ void OnsetEnvelope::Frame() {
     input[i] *= hann_[i];
   }
   fft_.Run();
-  std::fill(bands_.begin(), bands_.end(), 0.0f);
-  const std::complex<float>* bins = fft_.output();
-  for (std::size_t bin = 0; bin < bandOfBin_.size(); ++bin) {
-    if (const int band = bandOfBin_[bin]; band >= 0) {
-      bands_[static_cast<std::size_t>(band)] += std::abs(bins[bin]);
-    }
+  if (bands_.empty()) {
+    strength_.push_back(0);
+    return;
   }
-  // Compressed band magnitudes.
+  // Not std::abs: its hypot guards against overflow no FFT of samples can reach, and
+  // cost a fifth of the whole analysis.
+  const std::complex<float>* bins = fft_.output() + bandStarts_.front();
+  for (std::size_t i = 0; i < magnitudes_.size(); ++i) {
+    const float re = bins[i].real();
+    const float im = bins[i].imag();
+    magnitudes_[i] = std::sqrt(re * re + im * im);
+  }
+  // Each band's mean magnitude, compressed.
   const auto scale =
       static_cast<float>(listening::kCompression / (static_cast<double>(window_) / 4));
   for (std::size_t band = 0; band < bands_.size(); ++band) {
-    bands_[band] =
-        binsInBand_[band] > 0 ? std::log1p(scale * bands_[band] / binsInBand_[band]) : 0.0f;
+    const std::size_t first = bandStarts_[band] - bandStarts_.front();
+    const std::size_t end = bandStarts_[band + 1] - bandStarts_.front();
+    float sum = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      sum += magnitudes_[i];
+    }
+    bands_[band] = std::log1p(scale * sum / static_cast<float>(end - first));
   }
   // The flux: how far each band rose above the greatest level it or a neighbour had over
   // the last frames (SuperFlux's maximum filter, over time as well as frequency).
   // The first frame is its own reference: what was before the file is unknown, and
   // taking it for silence made every file's start a hit far above its others. A hit on the
   // first sample still rises over the frames that take in more of it.
+  const std::size_t bands = bands_.size();
+  const std::size_t rows = listening::kFluxMemoryFrames;
   if (recent_.empty()) {
-    recent_.assign(listening::kFluxMemoryFrames, bands_);
+    recent_.resize(rows * bands);
+    for (std::size_t row = 0; row < rows; ++row) {
+      std::copy(bands_.begin(), bands_.end(),
+                recent_.begin() + static_cast<std::ptrdiff_t>(row * bands));
+    }
   }
   float flux = 0;
-  for (std::size_t band = 0; band < bands_.size(); ++band) {
+  for (std::size_t band = 0; band < bands; ++band) {
     float reference = 0;
-    for (const std::vector<float>& past : recent_) {
-      reference = std::max(reference, past[band]);
+    for (std::size_t row = 0; row < rows; ++row) {
+      reference = std::max(reference, recent_[row * bands + band]);
     }
     flux += std::max(0.0f, bands_[band] - reference);
   }
-  // What later frames compare with: each band's level and its neighbours' greatest.
-  std::vector<float> spread(bands_.size());
-  for (std::size_t band = 0; band < bands_.size(); ++band) {
-    spread[band] = bands_[band];
+  // What later frames compare with, in place of the oldest row: each band's level and its
+  // neighbours' greatest.
+  float* row = recent_.data() + nextRow_ * bands;
+  for (std::size_t band = 0; band < bands; ++band) {
+    float level = bands_[band];
     if (band > 0) {
-      spread[band] = std::max(spread[band], bands_[band - 1]);
+      level = std::max(level, bands_[band - 1]);
     }
-    if (band + 1 < bands_.size()) {
-      spread[band] = std::max(spread[band], bands_[band + 1]);
+    if (band + 1 < bands) {
+      level = std::max(level, bands_[band + 1]);
     }
+    row[band] = level;
   }
-  recent_.erase(recent_.begin());
-  recent_.push_back(std::move(spread));
+  nextRow_ = (nextRow_ + 1) % rows;
   strength_.push_back(flux);
 }
 

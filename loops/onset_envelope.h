@@ -34,13 +34,15 @@ class OnsetEnvelope {
   std::size_t hop_;
   double framesPerSecond_;
   std::vector<float> hann_;
-  std::vector<int> bandOfBin_;  // -1: outside the bands
-  std::vector<float> binsInBand_;
-  std::vector<float> pending_;  // samples not yet taken by a frame
+  // The bands that hold a bin, low to high: each the bins from one start to the next's.
+  std::vector<std::size_t> bandStarts_;  // one more than the bands: the end of the last
+  std::vector<float> magnitudes_;        // of the bins from the first band's on
+  std::vector<float> pending_;           // samples not yet taken by a frame
   std::vector<float> bands_;
-  // The levels of the last frames, newest last, each a band's level and its neighbours'
-  // greatest: what a new frame must rise above to count.
-  std::vector<std::vector<float>> recent_;
+  // The levels of the last frames, one row a frame in turn, each a band's level and its
+  // neighbours' greatest: what a new frame must rise above to count.
+  std::vector<float> recent_;
+  std::size_t nextRow_ = 0;
   RealFft fft_;
   std::vector<float> strength_;
 };
