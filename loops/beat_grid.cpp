@@ -55,7 +55,7 @@ BeatGrid::BeatGrid(std::span<const float> strength, double framesPerSecond, doub
 }
 
 bool BeatGrid::OneShot(std::span<const int> candidates) const {
-  if (spectrum_.empty() || candidates.empty() || StrongOnsets(2) < 2) {
+  if (spectrum_.empty() || candidates.empty() || !HitsRecur()) {
     return true;
   }
   return std::none_of(candidates.begin(), candidates.end(), [&](int beats) {
@@ -63,26 +63,30 @@ bool BeatGrid::OneShot(std::span<const int> candidates) const {
   });
 }
 
-int BeatGrid::StrongOnsets(int enough) const {
-  // Each a local peak, the next one at least a separation later.
+bool BeatGrid::HitsRecur() const {
+  // Strong onsets, each a local peak at least a separation after the last; a loop's come
+  // back in the second half of the file, a single hit's rattle and ring stay early. The
+  // last window's frames are left out: a click where the file was cut is no hit.
+  const std::size_t heard =
+      strength_.size() > kHopsPerWindow ? strength_.size() - kHopsPerWindow : 0;
   const float peak = *std::max_element(strength_.begin(), strength_.end());
   const auto threshold = static_cast<float>(kOnsetShare * static_cast<double>(peak));
   const auto separation =
       static_cast<std::size_t>(std::ceil(kOnsetSeparationSeconds * framesPerSecond_));
   int onsets = 0;
   std::size_t last = 0;
-  for (std::size_t i = 0; i < strength_.size(); ++i) {
+  for (std::size_t i = 0; i < heard; ++i) {
     const bool isPeak = strength_[i] >= threshold && (i == 0 || strength_[i] >= strength_[i - 1]) &&
                         (i + 1 == strength_.size() || strength_[i] >= strength_[i + 1]);
     if (isPeak && (onsets == 0 || i - last >= separation)) {
       ++onsets;
       last = i;
-      if (onsets >= enough) {
-        break;
+      if (onsets >= 2 && i >= strength_.size() / 2) {
+        return true;
       }
     }
   }
-  return onsets;
+  return false;
 }
 
 double BeatGrid::Score(double tempo) const {

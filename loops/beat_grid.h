@@ -48,8 +48,8 @@ class BeatGrid {
   double BestTempo(double tempo) const;
   // Mean strength at the half-beats over that at the beats, at the beats' best phase.
   double HalfBeatRatio(double tempo) const;
-  // How many strong onsets, counting up to `enough`.
-  int StrongOnsets(int enough) const;
+  // Whether strong onsets come again in the second half of the file.
+  bool HitsRecur() const;
 
   std::vector<float> strength_;
   double framesPerSecond_;

@@ -23,7 +23,7 @@ namespace loops::listening {
 inline constexpr double kWindowSeconds = 0.0232;
 // Frames overlap by 7/8: the envelope's rate (about 344 frames a second at 44.1 kHz)
 // then places a hit within 3 ms, which a tempo fit over a few seconds needs.
-inline constexpr int kHopsPerWindow = 8;
+inline constexpr std::size_t kHopsPerWindow = 8;
 // Bands of a sixth of an octave from 30 Hz to 16 kHz: fine enough that a hi-hat and a
 // pad in the same octave stay apart, coarse enough to average out a partial's wobble.
 inline constexpr double kLowestBandHz = 30;
@@ -82,8 +82,12 @@ inline constexpr double kHalfBeatCeiling = 0.3;
 inline constexpr double kAmbiguousMargin = 0.1;
 
 // ---- one-shots ----
-// A one-shot is a file too short for any count's tempo, one with fewer than two strong
-// onsets, or one whose hits follow no clear grid (kClearRhythm) at any count.
+// A one-shot is a file too short for any count's tempo, one whose strong onsets do not come
+// again in its second half (a snare's rattle and a tom's ring stay early), or one whose
+// hits follow no clear grid (kClearRhythm) at any count. Measured on the 824 one-shots of
+// Debian's hydrogen-drumkits and lmms-common: two onsets anywhere let 109 pass for loops,
+// the second half (less the last window) 35; of lmms-common's 27 loops, one brass phrase
+// whose second half holds a note became a one-shot.
 // A hit counts as an onset at this share of the strongest; a one-shot's tail (a kick's
 // body, a pad's swell) stays under it (ours, on the generated one-shots).
 inline constexpr double kOnsetShare = 0.3;
