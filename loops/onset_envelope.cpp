@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <numbers>
 
 #include "loops/listening_constants.h"
@@ -63,13 +62,15 @@ OnsetEnvelope::OnsetEnvelope(int sampleRate)
 }
 
 void OnsetEnvelope::Add(std::span<const float> samples) {
-  pending_.reserve(pending_.size() + samples.size());
-  std::transform(samples.begin(), samples.end(), std::back_inserter(pending_),
-                 [](float sample) { return std::isfinite(sample) ? sample : 0.0f; });
+  const std::size_t before = pending_.size();
+  pending_.insert(pending_.end(), samples.begin(), samples.end());
+  float* appended = pending_.data() + before;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    appended[i] = std::isfinite(appended[i]) ? appended[i] : 0.0f;
+  }
   std::size_t used = 0;
   while (pending_.size() - used >= window_) {
-    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(used), window_, fft_.input());
-    Frame();
+    Frame(pending_.data() + used);
     used += hop_;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
@@ -81,17 +82,15 @@ void OnsetEnvelope::Finish() {
   const std::size_t frames = (samplesLeft + hop_ - 1) / hop_;
   pending_.resize(pending_.size() + window_, 0.0f);
   for (std::size_t frame = 0; frame < frames; ++frame) {
-    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(frame * hop_), window_,
-                fft_.input());
-    Frame();
+    Frame(pending_.data() + frame * hop_);
   }
   pending_.clear();
 }
 
-void OnsetEnvelope::Frame() {
+void OnsetEnvelope::Frame(const float* samples) {
   float* input = fft_.input();
   for (std::size_t i = 0; i < window_; ++i) {
-    input[i] *= hann_[i];
+    input[i] = samples[i] * hann_[i];
   }
   fft_.Run();
   if (bands_.empty()) {

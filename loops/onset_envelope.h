@@ -28,7 +28,8 @@ class OnsetEnvelope {
   std::size_t hop() const { return hop_; }
 
  private:
-  void Frame();
+  // The frame of `window_` samples from `samples` on.
+  void Frame(const float* samples);
 
   std::size_t window_;
   std::size_t hop_;
