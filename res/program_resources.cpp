@@ -106,6 +106,7 @@ const platform::ResourceSet& ProgramResources() {
           {IDS_LOOP_TOOL_MISSING,
            "tremlet-loop, which reads loop files for tremlet, is not installed."},
           {IDS_LOOP_TOOL_FAILED, "tremlet-loop, which reads loop files for tremlet, failed on it."},
+          {IDS_DROPPED_FOLDER, "It is a folder, not a loop file."},
           {IDS_OFF_GRID,
            "\u201C%1\u201D is not cut on its beat grid: the file lasts %2 s, while its %3 "
            "beats at %4 BPM, the tempo its hits follow, last %5 s. The period field holds "

@@ -19,6 +19,7 @@
 #define IDS_LOOP_TOOL_MISSING 106  // the cause when the program that reads loops is missing
 #define IDS_LOOP_TOOL_FAILED 107   // ...when it ended without a record
 #define IDS_LOOP_TOOL_HUNG 108     // ...when it took too long
+#define IDS_DROPPED_FOLDER 110     // the cause for a dropped folder
 // A loop not cut on its beat grid: %1 its name, %2 its length, %3 its beats, %4 the grid's
 // tempo, %5 the beats' length on the grid.
 #define IDS_OFF_GRID 109

@@ -2,6 +2,7 @@
 #include "ui/tempo_calc_dlg.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -176,14 +177,24 @@ std::string UnusableMessage(const std::string& path, const std::string& problem)
 
 void CTempoCalcDlg::OnDropFiles(HDROP drop) {
   std::vector<std::string> files;
+  std::string folder;
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count && files.size() < kMostDroppedFiles; ++i) {
     std::string file(DragQueryFileA(drop, i, nullptr, 0), '\0');
     DragQueryFileA(drop, i, file.data(), static_cast<UINT>(file.size() + 1));
-    files.push_back(std::move(file));
+    // A folder is no loop (the tool would read all it holds).
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+      folder = folder.empty() ? std::move(file) : folder;
+    } else {
+      files.push_back(std::move(file));
+    }
   }
   DragFinish(drop);
   if (files.empty()) {
+    if (!folder.empty()) {
+      AfxMessageBox(UnusableMessage(folder, platform::LoadResourceString(IDS_DROPPED_FOLDER)));
+    }
     return;
   }
 

@@ -121,6 +121,23 @@ TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {
             "\u201Cnotes.wav\u201D cannot be used. It is not a WAV, W64, AIFF, CAF, FLAC, Ogg or "
             "MP3 file.");
   EXPECT_EQ(box->caption, "tremlet");
+
+  // A folder is not read at all, whatever it holds.
+  fixtures::WriteAudio(folder / "a.wav", Format::Wav, 88200);
+  box.reset();
+  RunProgram([&] {
+    EXPECT_TRUE(drive::DropOn(Main(), drive::FilesDrag({folder.path().string()})));
+    drive::RunSoon([&] {
+      box = drive::ActiveMessageBox();
+      drive::PressKey(Key::Return);
+    });
+    drive::ProcessEvents();
+    EXPECT_EQ(Field(IDC_PERIOD), "2");
+    drive::PressKey(Key::Escape);
+  });
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(box->text.ends_with("\u201D cannot be used. It is a folder, not a loop file."))
+      << box->text;
 }
 
 TEST(DropOnMainWindow, LocalFilesOnTheMainWindowWhileItTakesInput) {
