@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/field_number.h"
+#include "loops/listening_constants.h"
 
 namespace loop_tool {
 namespace {
@@ -194,24 +195,27 @@ std::string UsageLine() {
 std::string HelpText() {
   const loops::TempoRange range;
   return UsageLine() + "\n" +
-         "The exact tempo of audio loops from their length: frames / sample rate, and the\n"
-         "beat count from the file's loop information, its tempo tag, its name, or what the\n"
-         "audio says; and the tempo its hits follow, where the file is not cut on that grid.\n"
+         "The exact tempo of audio loops from their length, frames / sample rate, and the\n"
+         "beat count from the file's loop information, its tempo tag, its name, or what\n"
+         "the audio says; and the tempo its hits follow where a file is off that grid.\n"
          "A FILE of \"" +
          std::string(kStandardInput) +
          "\" is read from standard input.\n"
          "\n"
          "Options:\n"
          "  --beats N         every loop holds N beats (fractions allowed)\n"
-         "  --range MIN-MAX   tempos a guess keeps to (by length, default " +
-         Tempo(range.min) + "-" + Tempo(range.max) +
+         "  --range MIN-MAX   tempos a guessed count keeps to\n"
+         "                    (default " +
+         Tempo(loops::listening::kLowestCandidateTempo) + "-" +
+         Tempo(loops::listening::kHighestCandidateTempo) + ", with --fast " + Tempo(range.min) +
+         "-" + Tempo(range.max) +
          ")\n"
          "  --fast            read headers only: no listening to the audio (no one-shots,\n"
          "                    no grid), a guess by length alone\n"
          "  --full            six decimals instead of three\n"
          "  --json            JSON Lines instead of the table\n"
          "  --csv             CSV (RFC 4180) with a header row instead of the table\n"
-         "  -r, --recursive   read folders within folders (links to folders are not followed)\n"
+         "  -r, --recursive   read folders within folders (not links to folders)\n"
          "  -j N, --jobs N    read with N threads (default: the number of cores)\n"
          "  -q, --quiet       no progress line on the terminal\n"
          "  -h, --help        show this help and exit\n"
@@ -219,10 +223,11 @@ std::string HelpText() {
          "\n"
          "A folder's audio files are read in the order of their names; hidden files and\n"
          "folders (names starting with \".\") are left out unless named. Files that cannot\n"
-         "be read are reported on standard error (in JSON, as their record). Exit status: " +
-         std::to_string(kEveryFileRead) + " when\nevery file was read, " +
+         "be read are reported on standard error (in JSON, as their record).\n"
+         "Exit status: " +
+         std::to_string(kEveryFileRead) + " when every file was read, " +
          std::to_string(kSomeFileNotRead) + " when some were not, " + std::to_string(kUsageError) +
-         " for a usage error.\n";
+         " for a\nusage error.\n";
 }
 
 }  // namespace loop_tool

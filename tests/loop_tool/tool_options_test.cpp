@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/field_number.h"
+#include "loops/listening_constants.h"
 
 namespace {
 
@@ -99,7 +100,18 @@ TEST(ToolOptions, TheHelpAndTheDocumentsGiveTheDefaultsThatHold) {
   const std::string low = core::FormatFieldNumberExactly(range.min);
   const std::string high = core::FormatFieldNumberExactly(range.max);
   const std::string help = loop_tool::HelpText();
-  EXPECT_NE(help.find("default " + low + "-" + high), std::string::npos) << help;
+  EXPECT_NE(help.find("with --fast " + low + "-" + high), std::string::npos) << help;
+  EXPECT_NE(
+      help.find("default " +
+                core::FormatFieldNumberExactly(loops::listening::kLowestCandidateTempo) + "-" +
+                core::FormatFieldNumberExactly(loops::listening::kHighestCandidateTempo)),
+      std::string::npos)
+      << help;
+  // Every line fits a terminal of 80 columns.
+  for (std::size_t start = 0, end; start < help.size(); start = end + 1) {
+    end = help.find('\n', start);
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
   EXPECT_TRUE(help.starts_with("Usage: tremlet-loop "));
   for (const char* document : {"README.md", "man/tremlet-loop.1.in"}) {
     SCOPED_TRACE(document);
