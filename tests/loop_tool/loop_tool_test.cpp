@@ -253,8 +253,8 @@ TEST(LoopTool, RecordsAndMessagesNeverMixWithTheProgressLine) {
   for (const auto terminal : {loop_tool::Terminal::Capable, loop_tool::Terminal::Dumb}) {
     std::istringstream in;
     std::ostringstream screen;  // standard output and error alike
-    const int status =
-        loop_tool::RunLoopTool({"--fast", "-j1", folder.path().string()}, {in, screen, screen, terminal});
+    const int status = loop_tool::RunLoopTool({"--fast", "-j1", folder.path().string()},
+                                              {in, screen, screen, terminal});
     EXPECT_EQ(status, 1);
     const auto lines = Screen(screen.str());
     ASSERT_EQ(lines.size(), 7u) << screen.str();

@@ -45,7 +45,8 @@ TEST(RecordFormat, EachFormatWritesTheSameColumns) {
        "{\"path\":\"a.wav\",\"frames\":88200,\"sample_rate\":44100,\"seconds\":2,\"exact\":true,"
        "\"beats\":4,\"beats_from\":\"guess\",\"tempo\":120,\"tempo_text\":\"120.000\","
        "\"candidates\":[{\"beats\":1,\"tempo\":30},{\"beats\":2,\"tempo\":60},"
-       "{\"beats\":4,\"tempo\":120,\"chosen\":true},{\"beats\":8,\"tempo\":240},{\"beats\":16,\"tempo\":480},"
+       "{\"beats\":4,\"tempo\":120,\"chosen\":true},{\"beats\":8,\"tempo\":240},{\"beats\":16,"
+       "\"tempo\":480},"
        "{\"beats\":32,\"tempo\":960},{\"beats\":64,\"tempo\":1920}]}\n"},
   };
   for (const auto& c : cases) {
@@ -121,8 +122,9 @@ TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
   EXPECT_EQ(loop_tool::HeaderLine(csv),
             "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,one_shot,"
             "grid_tempo,grid_tempo_text,on_grid,trim_ms,ambiguous,seconds_heard\r\n");
-  EXPECT_EQ(RecordLine(csv, "off.wav", offGrid),
-            "off.wav,88200,44100,2,true,4,guess,120,120.000,false,125,125.000,false,-80,true,2\r\n");
+  EXPECT_EQ(
+      RecordLine(csv, "off.wav", offGrid),
+      "off.wav,88200,44100,2,true,4,guess,120,120.000,false,125,125.000,false,-80,true,2\r\n");
   EXPECT_EQ(RecordLine(csv, "kick.wav", oneShot),
             "kick.wav,88200,44100,2,true,,none,,,true,,,,,false,2\r\n");
   const std::string kick = RecordLine(json, "kick.wav", oneShot);
