@@ -14,8 +14,8 @@ constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
 
 }  // namespace
 
-Terminal TerminalFor(bool isTerminal, const char* term) {
-  if (!isTerminal) {
+Terminal TerminalFor(bool errIsTerminal, bool outIsPipe, const char* term) {
+  if (!errIsTerminal || outIsPipe) {
     return Terminal::None;
   }
   if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {

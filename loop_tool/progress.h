@@ -16,8 +16,10 @@ namespace loop_tool {
 // sequences (TERM unset or "dumb": the line is overwritten with blanks), or one that does.
 enum class Terminal { None, Dumb, Capable };
 
-// From isatty() and $TERM (null when unset).
-Terminal TerminalFor(bool isTerminal, const char* term);
+// What standard error is, from isatty() and $TERM (null when unset). Where standard output
+// is a pipe, none: the pipe's reader (head, less, grep) writes to the same terminal in its
+// own time, and no clearing of ours can keep its lines out of the progress line.
+Terminal TerminalFor(bool errIsTerminal, bool outIsPipe, const char* term);
 
 class Progress {
  public:

@@ -290,11 +290,13 @@ TEST(LoopTool, ADashReadsStandardInput) {
 }
 
 TEST(LoopTool, TerminalsThatTakeNoEscapesAreTold) {
-  EXPECT_EQ(loop_tool::TerminalFor(false, "xterm"), loop_tool::Terminal::None);
-  EXPECT_EQ(loop_tool::TerminalFor(true, nullptr), loop_tool::Terminal::Dumb);
-  EXPECT_EQ(loop_tool::TerminalFor(true, ""), loop_tool::Terminal::Dumb);
-  EXPECT_EQ(loop_tool::TerminalFor(true, "dumb"), loop_tool::Terminal::Dumb);
-  EXPECT_EQ(loop_tool::TerminalFor(true, "xterm-256color"), loop_tool::Terminal::Capable);
+  EXPECT_EQ(loop_tool::TerminalFor(false, false, "xterm"), loop_tool::Terminal::None);
+  EXPECT_EQ(loop_tool::TerminalFor(true, false, nullptr), loop_tool::Terminal::Dumb);
+  EXPECT_EQ(loop_tool::TerminalFor(true, false, ""), loop_tool::Terminal::Dumb);
+  EXPECT_EQ(loop_tool::TerminalFor(true, false, "dumb"), loop_tool::Terminal::Dumb);
+  EXPECT_EQ(loop_tool::TerminalFor(true, false, "xterm-256color"), loop_tool::Terminal::Capable);
+  // Piped into head or less, whose lines reach the terminal when they will.
+  EXPECT_EQ(loop_tool::TerminalFor(true, true, "xterm-256color"), loop_tool::Terminal::None);
 }
 
 TEST(LoopTool, NoProgressLineWhenStandardErrorIsNoTerminal) {
