@@ -90,6 +90,14 @@ print(f"heard: count right on {right} of {guessed} guessed; grid tempo within 0.
       f"false alarms on {on_false} of {on_total} cut on it")
 PYTHON
 
+# Real loops, where Debian's lmms-common is installed: what a person would read off them.
+lmms=/usr/share/lmms/samples
+if [ -d "$lmms/beats" ]; then
+  echo
+  echo "lmms-common's loops (beats, bassloops, latin):"
+  "$tool" -q "$lmms/beats" "$lmms/bassloops" "$lmms/latin"
+fi
+
 # Many files: the corpus linked again and again (hard links, no more disk), in folders of
 # 1000 as a large library keeps them. Memory must not grow with the count.
 echo
