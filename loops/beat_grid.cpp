@@ -184,9 +184,6 @@ double BeatGrid::HalfBeatRatio(double tempo) const {
 
 HeardCount BeatGrid::HearCount(std::span<const int> candidates) const {
   HeardCount heard;
-  if (OneShot(candidates)) {
-    return heard;
-  }
   double best = -std::numeric_limits<double>::infinity();
   double second = best;
   for (const int beats : candidates) {

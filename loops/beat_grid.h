@@ -14,7 +14,7 @@
 namespace loops {
 
 struct HeardCount {
-  std::optional<int> beats;  // nothing for a one-shot, or when no candidate fits
+  std::optional<int> beats;  // nothing when no candidate fits
   bool ambiguous = false;    // the next best count was nearly as likely
 };
 
@@ -33,7 +33,7 @@ class BeatGrid {
   // whose exact tempo the caller allows); a file too short for any count's tempo too.
   bool OneShot(std::span<const int> candidates) const;
 
-  // The count among `candidates`, nothing for a one-shot.
+  // The count among `candidates` of a file that is no one-shot; nothing without candidates.
   HeardCount HearCount(std::span<const int> candidates) const;
 
   // The grid at `beats` beats over the file's length; `exactTempo` is what the length

@@ -259,6 +259,9 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
     const std::vector<int> candidates = CandidatesHeard(reading.candidates, options.range);
     listening.oneShot = grid->OneShot(candidates);
     evidence.heardBeats = [&, candidates]() -> std::optional<int> {
+      if (listening.oneShot) {
+        return std::nullopt;
+      }
       const HeardCount heard = grid->HearCount(candidates);
       listening.ambiguous = heard.ambiguous;
       return heard.beats;
