@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -10,6 +11,9 @@
 #include "loop_tool/loop_tool.h"
 
 int main(int argc, char** argv) {
+  // Past a file size limit a write fails (EFBIG) and the file being tagged is kept; the
+  // signal would kill the run instead.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   struct stat out {};

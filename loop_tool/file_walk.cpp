@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "loop_tool/file_replacement.h"
 #include "loop_tool/tool_options.h"
 #include "loops/audio_formats.h"
 
@@ -29,8 +30,8 @@ WalkItem FolderError(const std::string& folder, int error) {
 
 }  // namespace
 
-FileWalk::FileWalk(std::vector<std::string> inputs, bool recursive)
-    : inputs_(std::move(inputs)), recursive_(recursive) {}
+FileWalk::FileWalk(std::vector<std::string> inputs, bool recursive, bool removeLeftovers)
+    : inputs_(std::move(inputs)), recursive_(recursive), removeLeftovers_(removeLeftovers) {}
 
 std::optional<WalkItem> FileWalk::Enter(const std::string& folder) {
   DIR* listing = opendir(folder.c_str());
@@ -43,6 +44,8 @@ std::optional<WalkItem> FileWalk::Enter(const std::string& folder) {
     std::string name = entry->d_name;
     if (!IsHidden(name)) {  // "." and ".." too
       level.names.push_back(std::move(name));
+    } else if (removeLeftovers_ && IsTemporaryName(name)) {
+      RemoveLeftover(Join(folder, name));
     }
   }
   const int error = errno;

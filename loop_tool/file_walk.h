@@ -27,7 +27,9 @@ struct WalkItem {
 
 class FileWalk {
  public:
-  FileWalk(std::vector<std::string> inputs, bool recursive);
+  // `removeLeftovers`: the temporary files of killed tagging runs met in a folder are
+  // removed (loop_tool/file_replacement.h).
+  FileWalk(std::vector<std::string> inputs, bool recursive, bool removeLeftovers = false);
 
   // The next item, nothing when the walk is over:
   //   a folder's subfolders left unread without `recursive`, after its files:
@@ -49,6 +51,7 @@ class FileWalk {
   std::vector<std::string> inputs_;
   std::size_t nextInput_ = 0;
   bool recursive_;
+  bool removeLeftovers_;
   std::vector<Level> levels_;
 };
 

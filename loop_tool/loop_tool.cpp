@@ -2,9 +2,11 @@
 #include "loop_tool/loop_tool.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <thread>
 
+#include "loop_tool/file_replacement.h"
 #include "loop_tool/file_walk.h"
 #include "loop_tool/reading_pool.h"
 #include "loop_tool/record_format.h"
@@ -17,6 +19,36 @@ namespace {
 // enough that memory stays flat however long the run.
 constexpr std::size_t kInFlightPerJob = 8;
 constexpr std::size_t kInFlightExtra = 16;
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "3 written, 120 unchanged, 2 kept, 0 failed"; a dry run's "would write"; one-shots
+// where there were any.
+class TagsSummary {
+ public:
+  explicit TagsSummary(bool dryRun) : dryRun_(dryRun) {}
+  void Count(TagsOutcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
+  std::size_t failed() const { return Of(TagsOutcome::Failed); }
+  std::string Line() const {
+    std::string line = dryRun_ ? std::to_string(Of(TagsOutcome::WouldWrite)) + " would write"
+                               : std::to_string(Of(TagsOutcome::Written)) + " written";
+    line += ", " + std::to_string(Of(TagsOutcome::Unchanged)) + " unchanged, " +
+            std::to_string(Of(TagsOutcome::Kept)) + " kept, " + std::to_string(failed()) +
+            " failed";
+    if (Of(TagsOutcome::Skipped) > 0) {
+      line += ", " + std::to_string(Of(TagsOutcome::Skipped)) + " skipped (one-shots)";
+    }
+    return line;
+  }
+
+ private:
+  std::size_t Of(TagsOutcome outcome) const { return counts_[static_cast<std::size_t>(outcome)]; }
+  bool dryRun_;
+  std::array<std::size_t, 6> counts_{};
+};
 
 }  // namespace
 
@@ -40,18 +72,34 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
   const unsigned jobs =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t window = kInFlightPerJob * std::size_t{jobs} + kInFlightExtra;
-  const RecordStyle& style = options.style;
+  RecordStyle style = options.style;
+  style.tags = options.writeTags;
   console.out << HeaderLine(style);
 
-  FileWalk walk(options.inputs, options.recursive);
-  ReadingPool pool(jobs, [&](const std::string& path) {
+  // Writing replaces files through temporary ones; the walk removes those a killed run left.
+  FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun);
+  const TaggingOptions tagging{options.force, options.dryRun, {}};
+  ReadingPool pool(jobs, [&](Outcome& outcome) {
+    const std::string& path = outcome.path;
     if (path == kStandardInput) {
       const std::string bytes{std::istreambuf_iterator<char>(console.in), {}};
-      return loops::ReadLoopBytes(bytes, path, options.loop);
+      outcome.result = loops::ReadLoopBytes(bytes, path, options.loop);
+      if (options.writeTags && outcome.result.reading) {
+        outcome.tagging = Tagging{TagsOutcome::Failed, "Standard input is no file to write.", {}};
+      }
+      return;
     }
-    return loops::ReadLoopFile(path, options.loop);
+    if (options.writeTags && IsTemporaryName(NameOf(path))) {
+      outcome.result.error = "It is a temporary file a tagging run left, not audio.";
+      return;
+    }
+    outcome.result = loops::ReadLoopFile(path, options.loop);
+    if (options.writeTags && outcome.result.reading) {
+      outcome.tagging = TagLoopFile(path, *outcome.result.reading, tagging);
+    }
   });
   Progress progress(console.err, options.quiet ? Terminal::None : console.terminal, console.out);
+  TagsSummary summary(options.dryRun);
   std::size_t issued = 0;
   std::size_t written = 0;
   bool walkOver = false;
@@ -88,18 +136,32 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       continue;
     }
     if (result.reading) {
-      console.out << RecordLine(style, outcome.path, *result.reading);
+      const Tagging* tags = outcome.tagging ? &*outcome.tagging : nullptr;
+      console.out << RecordLine(style, outcome.path, *result.reading, tags);
+      if (tags != nullptr) {
+        summary.Count(tags->outcome);
+        if (tags->outcome == TagsOutcome::Failed && style.format != RecordFormat::Json) {
+          console.out.flush();
+          console.err << ErrorMessage(outcome.path, tags->error) << std::flush;
+        }
+      }
     } else if (style.format == RecordFormat::Json) {
       console.out << ErrorLine(outcome.path, result.error);
     } else {
       console.out.flush();
       console.err << ErrorMessage(outcome.path, result.error) << std::flush;
     }
+    if (!result.reading && options.writeTags) {
+      summary.Count(TagsOutcome::Failed);
+    }
     progress.Count(result.reading.has_value());
   }
   progress.Clear();
   console.out.flush();
-  return progress.failed() == 0 ? kEveryFileRead : kSomeFileNotRead;
+  if (options.writeTags) {
+    console.err << kToolName << ": " << summary.Line() << "\n" << std::flush;
+  }
+  return progress.failed() == 0 && summary.failed() == 0 ? kEveryFileRead : kSomeFileNotRead;
 }
 
 }  // namespace loop_tool

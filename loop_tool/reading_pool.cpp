@@ -52,10 +52,12 @@ void ReadingPool::Work() {
       job = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    loops::LoopResult result = read_(job.path);
+    Outcome outcome;
+    outcome.path = std::move(job.path);
+    read_(outcome);
     {
       const std::lock_guard lock(mutex_);
-      finished_.emplace(job.index, Outcome{std::move(job.path), std::move(result), std::nullopt});
+      finished_.emplace(job.index, std::move(outcome));
     }
     done_.notify_all();
   }

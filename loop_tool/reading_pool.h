@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "loop_tool/tagging.h"
 #include "loops/loop_reading.h"
 
 namespace loop_tool {
@@ -23,13 +24,15 @@ namespace loop_tool {
 struct Outcome {
   std::string path;
   loops::LoopResult result;
+  std::optional<Tagging> tagging;  // with --write-tags, for a file that was read
   // Something to say about the walk instead of a file's record: a line for standard error.
   std::optional<std::string> notice;
 };
 
 class ReadingPool {
  public:
-  using Reader = std::function<loops::LoopResult(const std::string& path)>;
+  // Fills in the outcome for its path.
+  using Reader = std::function<void(Outcome& outcome)>;
 
   // `read` is called from the workers, several at a time.
   ReadingPool(unsigned jobs, Reader read);

@@ -73,6 +73,7 @@ struct Record {
   std::string_view path;
   const loops::LoopReading& reading;
   bool full;
+  const Tagging* tagging;
 };
 
 std::string Text(double value, bool full) {
@@ -81,11 +82,13 @@ std::string Text(double value, bool full) {
 
 // A value as JSON and CSV write it: text is quoted as each format quotes; a number or
 // true/false is written bare; nothing is JSON's null and an empty CSV field; `Json` is
-// already JSON (and has no CSV column).
+// already JSON (and has no CSV column); `Absent` leaves the key out of JSON and the CSV
+// field empty.
 struct Json {
   std::string text;
 };
-using Value = std::variant<std::nullptr_t, std::string, double, std::int64_t, bool, Json>;
+struct Absent {};
+using Value = std::variant<std::nullptr_t, std::string, double, std::int64_t, bool, Json, Absent>;
 
 std::string AsJson(const Value& value) {
   struct {
@@ -95,6 +98,7 @@ std::string AsJson(const Value& value) {
     std::string operator()(std::int64_t number) { return std::to_string(number); }
     std::string operator()(bool flag) { return flag ? "true" : "false"; }
     std::string operator()(const Json& json) { return json.text; }
+    std::string operator()(Absent) { return {}; }
   } visit;
   return std::visit(visit, value);
 }
@@ -103,7 +107,7 @@ std::string AsCsv(const Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     return CsvField(*text);
   }
-  if (std::holds_alternative<std::nullptr_t>(value)) {
+  if (std::holds_alternative<std::nullptr_t>(value) || std::holds_alternative<Absent>(value)) {
     return {};
   }
   return AsJson(value);
@@ -179,6 +183,18 @@ std::string Trim(const Record& record) {
   return text;
 }
 
+TagsOutcome Outcome(const Record& record) {
+  return record.tagging != nullptr ? record.tagging->outcome : TagsOutcome::Failed;
+}
+
+std::string TagsCell(const Record& record) {
+  std::string text(TagsOutcomeName(Outcome(record)));
+  if (Outcome(record) == TagsOutcome::Kept) {
+    text += " " + record.tagging->existingTempo;
+  }
+  return text;
+}
+
 // How a column shows in the table: its heading, its width (negative: left-aligned; 0: the
 // last, as wide as it is), and its text. A column without a heading is not in the table.
 struct TableCell {
@@ -193,10 +209,11 @@ struct Column {
   TableCell table;
   bool inCsv = true;
   bool heard = false;  // what listening says: not there when only headers are read
+  bool tags = false;   // what --write-tags did: there only when it was asked for
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-const std::array<Column, 17> kColumns = {{
+const std::array<Column, 20> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -255,12 +272,34 @@ const std::array<Column, 17> kColumns = {{
      true,
      true},
     {"candidates", [](const Record& r) -> Value { return Json{Candidates(r)}; }, {}, false},
+    {"existing_tempo",
+     [](const Record& r) -> Value {
+       return Outcome(r) == TagsOutcome::Kept ? Value(r.tagging->existingTempo) : Absent{};
+     },
+     {},
+     true,
+     false,
+     true},
+    {"error",
+     [](const Record& r) -> Value {
+       return Outcome(r) == TagsOutcome::Failed ? Value(r.tagging->error) : Absent{};
+     },
+     {},
+     true,
+     false,
+     true},
+    {"tags",
+     [](const Record& r) -> Value { return std::string(TagsOutcomeName(Outcome(r))); },
+     {"TAGS", -11, TagsCell},
+     true,
+     false,
+     true},
 }};
 
 // The table reads from the tempo, the one number a person looks for, and where the file
 // is off its grid the grid's tempo and the trim beside it, to the file.
-constexpr std::array<std::string_view, 7> kTableOrder = {
-    "tempo", "grid_tempo", "trim_ms", "beats", "beats_from", "seconds", "path"};
+constexpr std::array<std::string_view, 8> kTableOrder = {
+    "tempo", "grid_tempo", "trim_ms", "beats", "beats_from", "seconds", "tags", "path"};
 
 const Column& ColumnNamed(std::string_view key) {
   for (const Column& column : kColumns) {
@@ -280,7 +319,7 @@ std::string Cell(std::string_view text, int width) {
 
 // Whether a column is written in this style: what listening says only where it listened.
 bool Shown(const Column& column, const RecordStyle& style) {
-  return !column.heard || style.listening;
+  return (!column.heard || style.listening) && (!column.tags || style.tags);
 }
 
 template <typename CellText>
@@ -325,8 +364,8 @@ std::string HeaderLine(const RecordStyle& style) {
 }
 
 std::string RecordLine(const RecordStyle& style, std::string_view path,
-                       const loops::LoopReading& reading) {
-  const Record record{path, reading, style.full};
+                       const loops::LoopReading& reading, const Tagging* tagging) {
+  const Record record{path, reading, style.full, tagging};
   switch (style.format) {
     case RecordFormat::Json: {
       std::string line;
@@ -334,11 +373,15 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
         if (!Shown(column, style)) {
           continue;
         }
+        const Value value = column.value(record);
+        if (std::holds_alternative<Absent>(value)) {
+          continue;
+        }
         line += line.empty() ? '{' : ',';
         line += '"';
         line += column.key;
         line += "\":";
-        line += AsJson(column.value(record));
+        line += AsJson(value);
       }
       return line + "}\n";
     }

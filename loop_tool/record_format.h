@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "loop_tool/tagging.h"
 #include "loops/loop_reading.h"
 
 namespace loop_tool {
@@ -22,6 +23,10 @@ struct RecordStyle {
   RecordFormat format = RecordFormat::Table;
   bool full = false;
   bool listening = true;
+  // `tags`: the records say what --write-tags did: JSON and CSV end in "tags" (after
+  // "existing_tempo" where a file was kept and "error" where it failed), the table has TAGS
+  // before FILE, which stays last as the one column of any width.
+  bool tags = false;
 };
 
 // The line before the first record; empty for JSON Lines.
@@ -43,7 +48,7 @@ std::string HeaderLine(const RecordStyle& style);
 // become the escapes \udc80 to \udcff in JSON (as Python's surrogateescape reads them
 // back to the same bytes), and stay as they are in the table and CSV.
 std::string RecordLine(const RecordStyle& style, std::string_view path,
-                       const loops::LoopReading& reading);
+                       const loops::LoopReading& reading, const Tagging* tagging = nullptr);
 
 // A file that could not be read: its JSON record {"path":...,"error":...}. (The table and
 // CSV report errors on standard error, through ErrorMessage.)

@@ -48,6 +48,10 @@ class Parser {
     if (problem_.empty() && !options_.help && !options_.version && options_.inputs.empty()) {
       problem_ = "no file or folder to read.";
     }
+    if (problem_.empty() && !options_.writeTags && (options_.force || options_.dryRun)) {
+      problem_ =
+          std::string(options_.force ? "--force" : "--dry-run") + " goes with --write-tags only.";
+    }
     if (!problem_.empty()) {
       return {std::nullopt, problem_};
     }
@@ -97,6 +101,12 @@ class Parser {
       options_.quiet = true;
     } else if (name == "-r" || name == "--recursive") {
       options_.recursive = true;
+    } else if (name == "--write-tags") {
+      options_.writeTags = true;
+    } else if (name == "--force") {
+      options_.force = true;
+    } else if (name == "-n" || name == "--dry-run") {
+      options_.dryRun = true;
     } else if (name == "--full") {
       options_.style.full = true;
     } else if (name == "--fast") {
@@ -215,6 +225,9 @@ std::string HelpText() {
          "  --full            six decimals instead of three\n"
          "  --json            JSON Lines instead of the table\n"
          "  --csv             CSV (RFC 4180) with a header row instead of the table\n"
+         "  --write-tags      write each loop's tempo into its file (see below)\n"
+         "  --force           with --write-tags, replace a tempo that gives another count\n"
+         "  -n, --dry-run     with --write-tags, only say what would be written\n"
          "  -r, --recursive   read folders within folders (not links to folders)\n"
          "  -j N, --jobs N    read with N threads (default: the number of cores)\n"
          "  -q, --quiet       no progress line on the terminal\n"
@@ -224,10 +237,18 @@ std::string HelpText() {
          "A folder's audio files are read in the order of their names; hidden files and\n"
          "folders (names starting with \".\") are left out unless named. Files that cannot\n"
          "be read are reported on standard error (in JSON, as their record).\n"
+         "\n"
+         "--write-tags puts the tempo (the grid's where a file is off its grid) in ID3v2\n"
+         "TBPM (MP3), the Vorbis comment BPM (FLAC, Ogg), an acid chunk and ID3 TBPM (WAV)\n"
+         "or ID3 TBPM (AIFF), in a copy that is verified and then renamed over the file.\n"
+         "A file whose tags give its count is left untouched; one whose tags give another\n"
+         "count is kept (unless --force). Each record's \"tags\" says what was done.\n"
+         "\n"
          "Exit status: " +
-         std::to_string(kEveryFileRead) + " when every file was read, " +
+         std::to_string(kEveryFileRead) +
+         " when every file was read (with --write-tags: and tagged or\nrightly left alone), " +
          std::to_string(kSomeFileNotRead) + " when some were not, " + std::to_string(kUsageError) +
-         " for a\nusage error.\n";
+         " for a usage error.\n";
 }
 
 }  // namespace loop_tool

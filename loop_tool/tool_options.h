@@ -23,6 +23,7 @@ inline constexpr std::string_view kToolName = "tremlet-loop";
 // The input that stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
 
+// With --write-tags, a file counts as read when it was also written or rightly left alone.
 enum ExitStatus : int {
   kEveryFileRead = 0,
   kSomeFileNotRead = 1,
@@ -34,7 +35,10 @@ struct ToolOptions {
   RecordStyle style;
   unsigned jobs = 0;  // 0: one per core
   bool recursive = false;
-  bool quiet = false;  // no progress line
+  bool writeTags = false;  // write each loop's tempo into its file
+  bool force = false;      // ...replacing a tempo that gives another count
+  bool dryRun = false;     // ...or only say what would be written
+  bool quiet = false;      // no progress line
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

@@ -148,7 +148,10 @@ TEST(LoopTool, UsageErrorsExitWithTwo) {
                                              {"--range", "80", "x.wav"},
                                              {"-j", "0", "x.wav"},
                                              {"--json", "--csv", "x.wav"},
-                                             {"--frobnicate", "x.wav"}}) {
+                                             {"--frobnicate", "x.wav"},
+                                             {"--force", "x.wav"},
+                                             {"-n", "x.wav"},
+                                             {"--dry-run", "--write-tags=1", "x.wav"}}) {
     const ToolRun run = Tool(arguments);
     SCOPED_TRACE(testing::PrintToString(arguments));
     EXPECT_EQ(run.status, 2);
@@ -157,6 +160,49 @@ TEST(LoopTool, UsageErrorsExitWithTwo) {
   }
   EXPECT_TRUE(std::regex_match(Tool({"--version"}).out, std::regex("tremlet-loop [0-9.]+\n")));
   EXPECT_EQ(Tool({"--help"}).status, 0);
+}
+
+TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
+  fixtures::Folder folder;
+  fixtures::WriteLoop(folder / "a.wav", Format::Wav, {.tempo = 120, .beats = 4});
+  fixtures::WriteLoop(folder / "b.flac", Format::Flac, {.tempo = 120, .beats = 4});
+  fixtures::SetTempoTag(folder / "b.flac", "90");
+  fixtures::WriteLoop(folder / "c.caf", Format::Caf, {.tempo = 120, .beats = 4});
+  fixtures::WriteAudio(folder / "d.wav", Format::Wav, 22050);  // a quiet tone: a one-shot
+  const std::string dir = folder.path().string();
+
+  const ToolRun dry = Tool({"--write-tags", "-n", "--csv", dir});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_TRUE(Lines(dry.out).front().ends_with(",existing_tempo,error,tags\r"));
+  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",,,would-write\r")) << dry.out;
+  EXPECT_TRUE(
+      Lines(dry.out)[2].ends_with(",3,tag,90,90.000,false,90,90.000,true,0,false,2,,,unchanged\r"));
+  EXPECT_TRUE(Lines(dry.out)[3].ends_with(",,Tags are not written into CAF files.,failed\r"));
+  EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,,skipped\r")) << dry.out;
+  EXPECT_EQ(Lines(dry.err).back(),
+            "tremlet-loop: 1 would write, 1 unchanged, 0 kept, 1 failed, 1 skipped (one-shots)");
+  EXPECT_EQ(Tool({"--fast", "--json", dir + "/a.wav"}).out.find("tags"), std::string::npos);
+
+  // Four beats by the user's word: the file's 90 BPM gives three.
+  const ToolRun run =
+      Tool({"--write-tags", "--beats=4", "--json", dir + "/a.wav", dir + "/b.flac"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Lines(run.out)[0].ends_with(",\"tags\":\"written\"}")) << run.out;
+  EXPECT_TRUE(Lines(run.out)[1].ends_with(",\"existing_tempo\":\"90\",\"tags\":\"kept\"}"));
+  EXPECT_EQ(run.err, "tremlet-loop: 1 written, 0 unchanged, 1 kept, 0 failed\n");
+
+  const ToolRun again =
+      Tool({"--write-tags", "--force", "--beats=4", dir + "/a.wav", dir + "/b.flac"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(Lines(again.out)[1].find("  unchanged  "), std::string::npos) << again.out;
+  EXPECT_NE(Lines(again.out)[2].find("  written  "), std::string::npos);
+  EXPECT_EQ(again.err, "tremlet-loop: 1 written, 1 unchanged, 0 kept, 0 failed\n");
+
+  // A temporary file named on the command line is not taken for audio.
+  fixtures::WriteBytes(folder / ".a.wav.Ab12Cd.tremlet-tmp", fixtures::ReadBytes(folder / "a.wav"));
+  const ToolRun leftover = Tool({"--write-tags", dir + "/.a.wav.Ab12Cd.tremlet-tmp"});
+  EXPECT_EQ(leftover.status, 1);
+  EXPECT_NE(leftover.err.find("a temporary file a tagging run left"), std::string::npos);
 }
 
 TEST(LoopTool, CsvQuotesWhatNeedsIt) {

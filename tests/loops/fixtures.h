@@ -40,6 +40,15 @@ void AddBascChunk(const std::filesystem::path& aiff, int beats);
 // Sets the file's tempo tag through TagLib (ID3 TBPM, Vorbis BPM, ...).
 void SetTempoTag(const std::filesystem::path& path, const std::string& bpm);
 
+// What a person's library holds beside the audio: a title, an artist, a comment and a cover
+// picture, through each format's own tag (ID3v2.3 for MP3, WAV and AIFF, with an ID3v1 tag
+// for MP3 and a LIST/INFO chunk and a chunk of no known kind, "tmlt", for WAV; Vorbis
+// comments for FLAC and Ogg).
+void AddUserTags(const std::filesystem::path& path, Format format);
+// Writes a drum loop (loops::testing::DrumLoop) at its own rate.
+void WriteLoop(const std::filesystem::path& path, Format format,
+               const loops::testing::DrumLoop& loop);
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loop_tool/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace loop_tool {
+namespace {
+
+// The random part of a temporary name; mkostemps fills it.
+constexpr std::string_view kRandomPart = "XXXXXX";
+// Room left in a name of at most NAME_MAX bytes for the original's name.
+constexpr std::size_t kMostNameKept =
+    NAME_MAX - 1 - 1 - kRandomPart.size() - kTemporarySuffix.size();
+
+std::string ErrnoSentence(std::string_view what, int error) {
+  return std::string(what) + ": " + std::strerror(error) + ".";
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::string CopyExtendedAttributes(int from, int to) {
+  ssize_t length = flistxattr(from, nullptr, 0);
+  if (length < 0) {
+    return errno == ENOTSUP ? std::string()
+                            : ErrnoSentence("Its extended attributes cannot be read", errno);
+  }
+  std::vector<char> names(static_cast<std::size_t>(length));
+  length = flistxattr(from, names.data(), names.size());
+  if (length < 0) {
+    return ErrnoSentence("Its extended attributes cannot be read", errno);
+  }
+  for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    const ssize_t size = fgetxattr(from, name, nullptr, 0);
+    std::vector<char> value(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+    const ssize_t got = size < 0 ? -1 : fgetxattr(from, name, value.data(), value.size());
+    if (got < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+      return ErrnoSentence("Its extended attribute " + std::string(name) + " cannot be kept",
+                           errno);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsTemporaryName(std::string_view name) {
+  return name.starts_with('.') && name.ends_with(kTemporarySuffix) &&
+         name.size() > 1 + kTemporarySuffix.size();
+}
+
+bool RemoveLeftover(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat status {};
+  bool removed = false;
+  // A live writer holds its lock until its file is renamed or removed.
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat now {};
+    // Still the same file under that name: not one renamed away and another made since.
+    if (lstat(path.c_str(), &now) == 0 && now.st_ino == status.st_ino &&
+        now.st_dev == status.st_dev) {
+      removed = unlink(path.c_str()) == 0;
+    }
+  }
+  close(fd);
+  return removed;
+}
+
+Original::~Original() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+}
+
+std::string Original::Open(const std::string& named) {
+  // A link is kept as a link: the file it names is the one replaced.
+  char* resolved = realpath(named.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return ErrnoSentence("It cannot be found", errno);
+  }
+  path_ = resolved;
+  std::free(resolved);
+  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd_ < 0) {
+    return ErrnoSentence("It cannot be opened", errno);
+  }
+  if (fstat(fd_, &status_) != 0) {
+    return ErrnoSentence("It cannot be read", errno);
+  }
+  if (!S_ISREG(status_.st_mode)) {
+    return "It is not a regular file.";
+  }
+  return {};
+}
+
+std::string Original::CannotReplace() const {
+  if (status_.st_nlink > 1) {
+    return "It has " + std::to_string(status_.st_nlink) +
+           " hard links; a new file in its place would split them.";
+  }
+  if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+    return ErrnoSentence("It may not be written", errno);
+  }
+  if (faccessat(AT_FDCWD, FolderOf(path_).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return ErrnoSentence("Its folder takes no new file", errno);
+  }
+  if (status_.st_uid != geteuid() && geteuid() != 0) {
+    return "It belongs to another user; a new file in its place would be yours.";
+  }
+  return {};
+}
+
+bool Original::Unchanged() const {
+  struct stat now {};
+  struct stat named {};
+  return fstat(fd_, &now) == 0 && stat(path_.c_str(), &named) == 0 &&
+         named.st_dev == status_.st_dev && named.st_ino == status_.st_ino &&
+         now.st_size == status_.st_size && now.st_nlink == status_.st_nlink &&
+         SameTime(now.st_mtim, status_.st_mtim) && SameTime(now.st_ctim, status_.st_ctim);
+}
+
+Replacement::~Replacement() {
+  if (fd_ >= 0) {
+    if (!placed_) {
+      unlink(path_.c_str());
+    }
+    close(fd_);  // and with it the lock
+  }
+}
+
+std::string Replacement::Create(const Original& original) {
+  const std::string name = NameOf(original.path());
+  std::string pattern = FolderOf(original.path()) + "/." + name.substr(0, kMostNameKept) + "." +
+                        std::string(kRandomPart) + std::string(kTemporarySuffix);
+  fd_ = mkostemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+  if (fd_ < 0) {
+    return ErrnoSentence("No new file can be made beside it", errno);
+  }
+  path_ = pattern;
+  if (flock(fd_, LOCK_EX) != 0) {
+    return ErrnoSentence("The new file cannot be locked", errno);
+  }
+  return {};
+}
+
+std::string Replacement::Finish(const Original& original) {
+  const struct stat& status = original.status();
+  struct stat mine {};
+  if (fstat(fd_, &mine) != 0) {
+    return ErrnoSentence("The new file cannot be read", errno);
+  }
+  if ((mine.st_uid != status.st_uid || mine.st_gid != status.st_gid) &&
+      fchown(fd_, status.st_uid, status.st_gid) != 0) {
+    return ErrnoSentence("The new file cannot have its owner and group", errno);
+  }
+  // After the owner: a change of owner clears set-user-ID and set-group-ID bits.
+  if (fchmod(fd_, status.st_mode & 07777) != 0) {
+    return ErrnoSentence("The new file cannot have its permissions", errno);
+  }
+  if (std::string error = CopyExtendedAttributes(original.fd(), fd_); !error.empty()) {
+    return error;
+  }
+  if (fsync(fd_) != 0) {
+    return ErrnoSentence("The new file cannot be flushed to the disk", errno);
+  }
+  return {};
+}
+
+std::string Replacement::Replace(const Original& original) {
+  if (!original.Unchanged()) {
+    return "It changed while it was being tagged; it is left as it now is.";
+  }
+  if (rename(path_.c_str(), original.path().c_str()) != 0) {
+    return ErrnoSentence("The new file cannot take its place", errno);
+  }
+  placed_ = true;
+  const int folder = open(FolderOf(original.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Some file systems flush a folder with its files and refuse fsync on it (EINVAL).
+  if (folder >= 0) {
+    const int synced = fsync(folder);
+    const int error = errno;
+    close(folder);
+    if (synced != 0 && error != EINVAL) {
+      return ErrnoSentence("Its folder cannot be flushed to the disk", error);
+    }
+  }
+  return {};
+}
+
+}  // namespace loop_tool

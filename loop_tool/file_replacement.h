@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A file's new version, written beside it under a hidden temporary name and put in its
+// place by one rename, then the folder flushed: killed at any instant, the folder holds the
+// old file or the new one, and at most a temporary file, which the next run over the folder
+// removes. The new version gets the old one's permissions, owner and extended attributes.
+// Never throws; failures come back as sentences.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace loop_tool {
+
+inline constexpr std::string_view kTemporarySuffix = ".tremlet-tmp";
+
+// Whether a name is one of our temporary files: ".Kick.wav.Xa81Qz.tremlet-tmp".
+bool IsTemporaryName(std::string_view name);
+
+// Removes a temporary file that no run is writing any more (its writer holds a lock on it
+// while it lives); whether it was removed.
+bool RemoveLeftover(const std::string& path);
+
+// The file to replace, open for reading: for a symbolic link, its target.
+class Original {
+ public:
+  Original() = default;
+  Original(const Original&) = delete;
+  Original& operator=(const Original&) = delete;
+  ~Original();
+
+  // Opens `named`; empty, or why it cannot be.
+  std::string Open(const std::string& named);
+  // Why the file may not be replaced, or empty: other hard links (a rename would split
+  // them), no permission to write it or its folder, a read-only file system.
+  std::string CannotReplace() const;
+  // Whether the file is still the one opened, unchanged: same inode under the same name,
+  // same size, modification and change times.
+  bool Unchanged() const;
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+  const struct stat& status() const { return status_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  struct stat status_ {};
+};
+
+// The new version until it replaces the original; removed when it does not.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement();
+
+  // Creates the empty temporary file in the original's folder.
+  std::string Create(const Original& original);
+  // Gives it the original's permissions, owner and extended attributes, and flushes it
+  // to the disk.
+  std::string Finish(const Original& original);
+  // Renames it over the original, if that is still unchanged, and flushes the folder.
+  std::string Replace(const Original& original);
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool placed_ = false;
+};
+
+}  // namespace loop_tool

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loop_tool/tagging.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "loop_tool/file_replacement.h"
+#include "loops/tag_writing.h"
+
+namespace loop_tool {
+namespace {
+
+Tagging Failed(std::string error) {
+  return {TagsOutcome::Failed, std::move(error), {}};
+}
+
+// What reading the copy gives must be what reading the file gave: its length, and the
+// count from the places just written.
+std::optional<std::string> ReadsBackDifferently(const std::string& copyPath,
+                                                const loops::LoopReading& reading) {
+  const loops::LoopResult copy = loops::ReadLoopFile(
+      copyPath, {.beats = std::nullopt, .range = std::nullopt, .listen = false});
+  if (!copy.reading) {
+    return "The copy cannot be read back: " + copy.error;
+  }
+  const loops::LoopReading& back = *copy.reading;
+  if (back.frames != reading.frames || back.sampleRate != reading.sampleRate) {
+    return std::string("The copy reads back with another length.");
+  }
+  if (back.beats != reading.beats || back.tempo != reading.tempo ||
+      (back.beatsFrom != loops::BeatsSource::LoopInfo &&
+       back.beatsFrom != loops::BeatsSource::Tag)) {
+    return std::string("The copy's tags do not read back as the loop's count.");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view TagsOutcomeName(TagsOutcome outcome) {
+  switch (outcome) {
+    case TagsOutcome::Written:
+      return "written";
+    case TagsOutcome::Unchanged:
+      return "unchanged";
+    case TagsOutcome::Kept:
+      return "kept";
+    case TagsOutcome::WouldWrite:
+      return "would-write";
+    case TagsOutcome::Skipped:
+      return "skipped";
+    case TagsOutcome::Failed:
+      return "failed";
+  }
+  return {};
+}
+
+double TempoToWrite(const loops::LoopReading& reading) {
+  if (reading.listening && reading.listening->onGrid == false && reading.listening->gridTempo) {
+    return *reading.listening->gridTempo;
+  }
+  return reading.tempo;
+}
+
+Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
+                    const TaggingOptions& options) {
+  if (reading.beatsFrom == loops::BeatsSource::None) {
+    return {TagsOutcome::Skipped, "A one-shot has no tempo to write.", {}};
+  }
+  Original original;
+  if (std::string error = original.Open(path); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  const loops::TaggableFile taggable = loops::TaggableFormatOf(original.fd());
+  if (!taggable.format) {
+    return Failed(taggable.error);
+  }
+  const loops::TagFormat format = *taggable.format;
+  const loops::TempoTags now =
+      loops::ReadTempoTags(format, original.path(), original.fd(), reading.seconds);
+  if (!now.error.empty()) {
+    return Failed(now.error);
+  }
+
+  // Each place holds nothing, the count, or another count.
+  std::vector<loops::TagPlace> places;
+  for (const loops::TagPlace place : loops::TempoPlaces(format)) {
+    bool held = false;
+    bool heldRight = true;
+    for (const loops::PlacedTempo& tempo : now.tempos) {
+      if (tempo.place == place) {
+        held = true;
+        if (tempo.beats != reading.beats) {
+          heldRight = false;
+          if (!options.force) {
+            return {TagsOutcome::Kept, {}, tempo.text};
+          }
+        }
+      }
+    }
+    if (!held || !heldRight) {
+      places.push_back(place);
+    }
+  }
+  if (places.empty()) {
+    return {TagsOutcome::Unchanged, {}, {}};
+  }
+  const double tempo = TempoToWrite(reading);
+  for (const loops::TagPlace place : places) {
+    if (auto reason = loops::CannotCarry(place, reading.seconds, reading.beats, tempo)) {
+      return Failed(*reason);
+    }
+  }
+  if (std::string error = original.CannotReplace(); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  if (options.dryRun) {
+    return {TagsOutcome::WouldWrite, {}, {}};
+  }
+
+  auto step = [&](TaggingStep done, const std::string& temporary) {
+    if (options.afterStep) {
+      options.afterStep(done, temporary);
+    }
+  };
+  Replacement copy;
+  if (std::string error = copy.Create(original); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Created, copy.path());
+  if (std::string error =
+          loops::WriteTaggedCopy(format, original.path(), original.fd(), original.status().st_size,
+                                 copy.path(), copy.fd(), places, reading.beats, tempo);
+      !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Copied, copy.path());
+  if (std::string error = copy.Finish(original); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Finished, copy.path());
+  if (auto difference = loops::CompareCopy(format, original.path(), original.fd(), copy.path(),
+                                           copy.fd(), places)) {
+    return Failed(*difference + " The file is left as it was.");
+  }
+  if (auto difference = ReadsBackDifferently(copy.path(), reading)) {
+    return Failed(*difference + " The file is left as it was.");
+  }
+  step(TaggingStep::Verified, copy.path());
+  if (std::string error = copy.Replace(original); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Replaced, copy.path());
+  return {TagsOutcome::Written, {}, {}};
+}
+
+}  // namespace loop_tool

@@ -1,0 +1,674 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loops/tag_writing.h"
+
+#include <sndfile.h>
+#include <taglib/aifffile.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/field_number.h"
+#include "loops/audio_formats.h"
+#include "loops/beat_count.h"
+#include "loops/riff_chunks.h"
+
+namespace loops {
+namespace {
+
+constexpr const char* kTbpm = "TBPM";
+constexpr const char* kBpmField = "BPM";
+// Chunks that hold an ID3v2 tag; TagLib reads either spelling and writes "ID3 ".
+constexpr std::string_view kId3Chunks[] = {"ID3 ", "id3 "};
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+std::string ErrnoSentence(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error) + ".";
+}
+
+std::string Head(int fd, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+bool Has(const std::vector<TagPlace>& places, TagPlace place) {
+  return std::find(places.begin(), places.end(), place) != places.end();
+}
+
+std::optional<double> BeatsOfTempoText(std::string_view text, double seconds) {
+  if (const auto tempo = TempoInTag(text)) {
+    return BeatsAtTempo(seconds, *tempo);
+  }
+  return std::nullopt;
+}
+
+// The ID3v2 tag of an MP3, WAV or AIFF file, through the file's own TagLib class; the
+// class's object lives as long as the tag is used.
+struct Id3File {
+  std::unique_ptr<TagLib::File> file;
+  TagLib::ID3v2::Tag* tag = nullptr;  // nothing where the file has none (and create is off)
+};
+
+Id3File OpenId3(TagFormat format, const std::string& path, bool create) {
+  Id3File opened;
+  switch (format) {
+    case TagFormat::Mp3: {
+      auto* mpeg = new TagLib::MPEG::File(path.c_str(), false);
+      opened.file.reset(mpeg);
+      if (mpeg->isValid() && (create || mpeg->hasID3v2Tag())) {
+        opened.tag = mpeg->ID3v2Tag(true);
+      }
+      break;
+    }
+    case TagFormat::Wav: {
+      auto* wav = new TagLib::RIFF::WAV::File(path.c_str(), false);
+      opened.file.reset(wav);
+      if (wav->isValid() && (create || wav->hasID3v2Tag())) {
+        opened.tag = wav->ID3v2Tag();
+      }
+      break;
+    }
+    case TagFormat::Aiff: {
+      auto* aiff = new TagLib::RIFF::AIFF::File(path.c_str(), false);
+      opened.file.reset(aiff);
+      if (aiff->isValid() && (create || aiff->hasID3v2Tag())) {
+        opened.tag = aiff->tag();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return opened;
+}
+
+// The Vorbis comment of a FLAC or Ogg file, the same way.
+struct XiphFile {
+  std::unique_ptr<TagLib::File> file;
+  TagLib::Ogg::XiphComment* comment = nullptr;
+};
+
+XiphFile OpenXiph(TagFormat format, const std::string& path, bool create) {
+  XiphFile opened;
+  switch (format) {
+    case TagFormat::Flac: {
+      auto* flac = new TagLib::FLAC::File(path.c_str(), false);
+      opened.file.reset(flac);
+      if (flac->isValid()) {
+        opened.comment = flac->xiphComment(create);
+      }
+      break;
+    }
+    case TagFormat::OggVorbis: {
+      auto* vorbis = new TagLib::Ogg::Vorbis::File(path.c_str(), false);
+      opened.file.reset(vorbis);
+      if (vorbis->isValid()) {
+        opened.comment = vorbis->tag();
+      }
+      break;
+    }
+    case TagFormat::OggOpus: {
+      auto* opus = new TagLib::Ogg::Opus::File(path.c_str(), false);
+      opened.file.reset(opus);
+      if (opus->isValid()) {
+        opened.comment = opus->tag();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return opened;
+}
+
+std::string WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t put = write(fd, bytes, count);
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put < 0) {
+      return ErrnoSentence("The copy cannot be written", errno);
+    }
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return {};
+}
+
+// Appends bytes [from, to) of `fd` to `copyFd`.
+std::string CopyRange(int fd, int copyFd, std::int64_t from, std::int64_t to) {
+  std::vector<char> block(kBlockBytes);
+  while (from < to) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, kBlockBytes));
+    const ssize_t got = pread(fd, block.data(), want, static_cast<off_t>(from));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return ErrnoSentence("It cannot be read", errno);
+    }
+    if (got == 0) {
+      return "It became shorter while it was copied.";
+    }
+    if (std::string error = WriteAll(copyFd, block.data(), static_cast<std::size_t>(got));
+        !error.empty()) {
+      return error;
+    }
+    from += got;
+  }
+  return {};
+}
+
+// Whether bytes [from, from + count) of two files are the same.
+bool SameBytes(int fd, std::int64_t from, int otherFd, std::int64_t otherFrom, std::int64_t count) {
+  std::vector<char> block(kBlockBytes);
+  std::vector<char> other(kBlockBytes);
+  while (count > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, kBlockBytes));
+    if (pread(fd, block.data(), want, static_cast<off_t>(from)) != static_cast<ssize_t>(want) ||
+        pread(otherFd, other.data(), want, static_cast<off_t>(otherFrom)) !=
+            static_cast<ssize_t>(want) ||
+        std::memcmp(block.data(), other.data(), want) != 0) {
+      return false;
+    }
+    from += static_cast<std::int64_t>(want);
+    otherFrom += static_cast<std::int64_t>(want);
+    count -= static_cast<std::int64_t>(want);
+  }
+  return true;
+}
+
+std::int64_t FileSize(int fd) {
+  const off_t end = lseek(fd, 0, SEEK_END);
+  return end < 0 ? -1 : static_cast<std::int64_t>(end);
+}
+
+// The WAV copy with a new acid chunk before the audio: every other chunk as it was, any
+// acid chunk it had replaced (keeping the fields no one documents), the RIFF size grown.
+std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, double beats, double tempo) {
+  const ChunkListing listing = ListChunks(fd, size);
+  if (!listing.file) {
+    return listing.error;
+  }
+  const Chunk* data = FindChunk(*listing.file, "data");
+  if (data == nullptr) {
+    return "It has no \"data\" chunk.";
+  }
+  AcidChunk acid;
+  std::vector<const Chunk*> oldAcids;
+  for (const Chunk& chunk : listing.file->chunks) {
+    if (chunk.id == kAcidId) {
+      if (oldAcids.empty()) {
+        acid = ReadAcid(fd, chunk).value_or(AcidChunk{});
+      }
+      oldAcids.push_back(&chunk);
+    }
+  }
+  acid.flags &= ~AcidChunk::kOneShot;
+  acid.beats = static_cast<std::uint32_t>(beats);
+  acid.tempo = static_cast<float>(tempo);
+  const std::string acidBytes = AcidChunkBytes(acid);
+
+  // The ranges kept, in order, with the new chunk going in at the audio's start.
+  std::int64_t from = 0;
+  std::int64_t grown = static_cast<std::int64_t>(acidBytes.size());
+  auto copyUpTo = [&](std::int64_t to) { return CopyRange(fd, copyFd, from, to); };
+  for (const Chunk* old : oldAcids) {
+    if (old->offset < data->offset) {
+      if (std::string error = copyUpTo(old->offset); !error.empty()) {
+        return error;
+      }
+      from = old->End();
+      grown -= old->End() - old->offset;
+    }
+  }
+  if (std::string error = copyUpTo(data->offset); !error.empty()) {
+    return error;
+  }
+  if (std::string error = WriteAll(copyFd, acidBytes.data(), acidBytes.size()); !error.empty()) {
+    return error;
+  }
+  from = data->offset;
+  for (const Chunk* old : oldAcids) {
+    if (old->offset > data->offset) {
+      if (std::string error = copyUpTo(old->offset); !error.empty()) {
+        return error;
+      }
+      from = std::min(old->End(), size);
+      grown -= from - old->offset;
+    }
+  }
+  if (std::string error = copyUpTo(size); !error.empty()) {
+    return error;
+  }
+  const std::int64_t formSize = listing.file->formEnd - 8 + grown;
+  if (formSize > 0xFFFFFFFFLL) {
+    return "The copy would be too long for a RIFF file.";
+  }
+  const auto formSize32 = static_cast<std::uint32_t>(formSize);
+  const unsigned char sizeBytes[4] = {static_cast<unsigned char>(formSize32 & 0xFF),
+                                      static_cast<unsigned char>(formSize32 >> 8 & 0xFF),
+                                      static_cast<unsigned char>(formSize32 >> 16 & 0xFF),
+                                      static_cast<unsigned char>(formSize32 >> 24 & 0xFF)};
+  if (pwrite(copyFd, sizeBytes, sizeof sizeBytes, 4) != static_cast<ssize_t>(sizeof sizeBytes)) {
+    return ErrnoSentence("The copy cannot be written", errno);
+  }
+  return {};
+}
+
+std::string SetId3Tempo(TagFormat format, const std::string& copyPath, double tempo) {
+  Id3File id3 = OpenId3(format, copyPath, true);
+  if (id3.tag == nullptr) {
+    return "TagLib cannot read the copy's tags.";
+  }
+  // A tag that is v2.3 stays v2.3; TagLib writes no v2.2, so such a tag and a new one
+  // become v2.4.
+  const bool hadTag = id3.tag->header() != nullptr && !id3.tag->isEmpty();
+  const auto version =
+      hadTag && id3.tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+  id3.tag->removeFrames(kTbpm);
+  auto* frame = new TagLib::ID3v2::TextIdentificationFrame(kTbpm, TagLib::String::Latin1);
+  frame->setText(TempoText(TagPlace::Id3, tempo));
+  id3.tag->addFrame(frame);
+  // TagLib's plain save() would move WAV's LIST chunk, add an ID3v1 tag and make v2.3 into
+  // v2.4: only the ID3v2 tag is written, nothing stripped or duplicated.
+  bool saved = false;
+  if (format == TagFormat::Mp3) {
+    saved = static_cast<TagLib::MPEG::File*>(id3.file.get())
+                ->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
+                       TagLib::File::DoNotDuplicate);
+  } else if (format == TagFormat::Wav) {
+    saved = static_cast<TagLib::RIFF::WAV::File*>(id3.file.get())
+                ->save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, version);
+  } else {
+    saved = static_cast<TagLib::RIFF::AIFF::File*>(id3.file.get())->save(version);
+  }
+  return saved ? std::string() : "TagLib could not save the copy's ID3v2 tag.";
+}
+
+// TagLib names a WAV's ID3 chunk "ID3 ", where ExifTool and others look for "id3 " only:
+// the chunk keeps the file's spelling, and a new one takes the one every reader knows.
+std::string SpellId3ChunkAsBefore(int fd, std::int64_t size, int copyFd) {
+  const ChunkListing old = ListChunks(fd, size);
+  if (old.file && FindChunk(*old.file, kId3Chunks[0]) != nullptr) {
+    return {};
+  }
+  const ChunkListing copy = ListChunks(copyFd, FileSize(copyFd));
+  const Chunk* chunk = copy.file ? FindChunk(*copy.file, kId3Chunks[0]) : nullptr;
+  if (chunk == nullptr) {
+    return "TagLib wrote no ID3 chunk into the copy.";
+  }
+  const std::string_view spelling = kId3Chunks[1];
+  if (pwrite(copyFd, spelling.data(), spelling.size(), static_cast<off_t>(chunk->offset)) !=
+      static_cast<ssize_t>(spelling.size())) {
+    return ErrnoSentence("The copy cannot be written", errno);
+  }
+  return {};
+}
+
+std::string SetVorbisTempo(TagFormat format, const std::string& copyPath, double tempo) {
+  XiphFile xiph = OpenXiph(format, copyPath, true);
+  if (xiph.comment == nullptr) {
+    return "TagLib cannot read the copy's Vorbis comment.";
+  }
+  xiph.comment->addField(kBpmField, TempoText(TagPlace::Vorbis, tempo), true);
+  return xiph.file->save() ? std::string() : "TagLib could not save the copy's Vorbis comment.";
+}
+
+// The ID3v2 frames but the tempo's, each as TagLib renders it.
+std::vector<TagLib::ByteVector> Id3FramesButTempo(TagFormat format, const std::string& path) {
+  std::vector<TagLib::ByteVector> frames;
+  const Id3File id3 = OpenId3(format, path, false);
+  if (id3.tag != nullptr) {
+    for (const TagLib::ID3v2::Frame* frame : id3.tag->frameList()) {
+      if (frame->frameID() != kTbpm) {
+        frames.push_back(frame->render());
+      }
+    }
+  }
+  return frames;
+}
+
+// The Vorbis comment's fields but the tempo's, and its pictures.
+std::vector<TagLib::ByteVector> XiphButTempo(TagFormat format, const std::string& path) {
+  std::vector<TagLib::ByteVector> fields;
+  XiphFile xiph = OpenXiph(format, path, false);
+  if (xiph.comment != nullptr) {
+    for (const auto& [key, values] : xiph.comment->fieldListMap()) {
+      if (key != kBpmField) {
+        for (const TagLib::String& value : values) {
+          TagLib::ByteVector field = key.data(TagLib::String::UTF8);
+          field.append('=');
+          field.append(value.data(TagLib::String::UTF8));
+          fields.push_back(field);
+        }
+      }
+    }
+    for (TagLib::FLAC::Picture* picture : xiph.comment->pictureList()) {
+      fields.push_back(picture->render());
+    }
+  }
+  if (format == TagFormat::Flac && xiph.file) {
+    for (TagLib::FLAC::Picture* picture :
+         static_cast<TagLib::FLAC::File*>(xiph.file.get())->pictureList()) {
+      fields.push_back(picture->render());
+    }
+  }
+  return fields;
+}
+
+// Every chunk but the tempo's places, byte for byte and in order; the audio among them.
+std::optional<std::string> CompareChunks(int fd, int copyFd, bool acidWritten) {
+  const ChunkListing old = ListChunks(fd, FileSize(fd));
+  const ChunkListing copy = ListChunks(copyFd, FileSize(copyFd));
+  if (!old.file || !copy.file) {
+    return "The copy's chunks cannot be read.";
+  }
+  auto kept = [&](const Chunk& chunk) {
+    const bool id3 =
+        std::find(std::begin(kId3Chunks), std::end(kId3Chunks), chunk.id) != std::end(kId3Chunks);
+    return !id3 && !(acidWritten && chunk.id == kAcidId);
+  };
+  std::vector<const Chunk*> oldKept;
+  std::vector<const Chunk*> copyKept;
+  for (const Chunk& chunk : old.file->chunks) {
+    if (kept(chunk)) {
+      oldKept.push_back(&chunk);
+    }
+  }
+  for (const Chunk& chunk : copy.file->chunks) {
+    if (kept(chunk)) {
+      copyKept.push_back(&chunk);
+    }
+  }
+  if (oldKept.size() != copyKept.size()) {
+    return "The copy does not have the file's chunks.";
+  }
+  for (std::size_t i = 0; i < oldKept.size(); ++i) {
+    const Chunk& a = *oldKept[i];
+    const Chunk& b = *copyKept[i];
+    if (a.id != b.id || a.size != b.size ||
+        !SameBytes(fd, a.DataOffset(), copyFd, b.DataOffset(), a.size)) {
+      return "The copy's \"" + a.id + "\" chunk differs from the file's.";
+    }
+  }
+  return std::nullopt;
+}
+
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+// The decoded samples, frame for frame, as floats compared bit for bit.
+std::optional<std::string> CompareDecoded(const std::string& path, const std::string& copyPath) {
+  SF_INFO info{};
+  SF_INFO copyInfo{};
+  const std::unique_ptr<SNDFILE, SndfileCloser> audio(sf_open(path.c_str(), SFM_READ, &info));
+  const std::unique_ptr<SNDFILE, SndfileCloser> copy(
+      sf_open(copyPath.c_str(), SFM_READ, &copyInfo));
+  if (!audio || !copy) {
+    return "The audio of the copy cannot be decoded.";
+  }
+  if (info.frames != copyInfo.frames || info.samplerate != copyInfo.samplerate ||
+      info.channels != copyInfo.channels) {
+    return "The copy's frames, rate or channels differ from the file's.";
+  }
+  const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
+  const sf_count_t blockFrames =
+      static_cast<sf_count_t>(std::max<std::size_t>(1, 65536 / channels));
+  std::vector<float> block(static_cast<std::size_t>(blockFrames) * channels);
+  std::vector<float> copyBlock(block.size());
+  while (true) {
+    const sf_count_t got = sf_readf_float(audio.get(), block.data(), blockFrames);
+    const sf_count_t copyGot = sf_readf_float(copy.get(), copyBlock.data(), blockFrames);
+    if (got != copyGot || std::memcmp(block.data(), copyBlock.data(),
+                                      static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) *
+                                          channels * sizeof(float)) != 0) {
+      return "The copy's decoded audio differs from the file's.";
+    }
+    if (got <= 0) {
+      return std::nullopt;
+    }
+  }
+}
+
+TagLib::PropertyMap PropertiesButTempo(const std::string& path) {
+  const TagLib::FileRef file(path.c_str(), false);
+  TagLib::PropertyMap properties;
+  if (!file.isNull() && file.file() != nullptr) {
+    properties = file.file()->properties();
+    properties.erase(kBpmField);
+  }
+  return properties;
+}
+
+std::string Article(TagPlace place) {
+  return place == TagPlace::Vorbis ? "A " : "An ";
+}
+
+}  // namespace
+
+std::string TagPlaceName(TagPlace place) {
+  switch (place) {
+    case TagPlace::Id3:
+      return "ID3v2 TBPM";
+    case TagPlace::Vorbis:
+      return "Vorbis comment BPM";
+    case TagPlace::Acid:
+      return "acid chunk";
+  }
+  return {};
+}
+
+TaggableFile TaggableFormatOf(int fd) {
+  const std::string head = Head(fd, 36);
+  const AudioFormat* format = FormatOfHead(std::string_view(head).substr(0, 12));
+  if (format == nullptr) {
+    return {std::nullopt, "It is not a " + FormatNames(" or ") + " file."};
+  }
+  const std::string_view name = format->name;
+  if (name == "MP3") {
+    return {TagFormat::Mp3, {}};
+  }
+  if (name == "FLAC") {
+    return {TagFormat::Flac, {}};
+  }
+  if (name == "AIFF") {
+    return {TagFormat::Aiff, {}};
+  }
+  if (name == "WAV") {
+    if (head.starts_with("RIFF")) {
+      return {TagFormat::Wav, {}};
+    }
+    return {std::nullopt,
+            "Tags are written into RIFF WAV files, not " + head.substr(0, 4) + " ones."};
+  }
+  if (name == "Ogg") {
+    // The first page's packet starts at byte 28 where its segment table has one entry,
+    // as a first page always has.
+    const std::string_view packet =
+        std::string_view(head).substr(std::min<std::size_t>(28, head.size()));
+    if (packet.starts_with("\x01vorbis")) {
+      return {TagFormat::OggVorbis, {}};
+    }
+    if (packet.starts_with("OpusHead")) {
+      return {TagFormat::OggOpus, {}};
+    }
+    return {std::nullopt, "Tags are written into Ogg files of Vorbis or Opus only."};
+  }
+  return {std::nullopt, "Tags are not written into " + std::string(name) + " files."};
+}
+
+std::vector<TagPlace> TempoPlaces(TagFormat format) {
+  switch (format) {
+    case TagFormat::Mp3:
+    case TagFormat::Aiff:
+      return {TagPlace::Id3};
+    case TagFormat::Flac:
+    case TagFormat::OggVorbis:
+    case TagFormat::OggOpus:
+      return {TagPlace::Vorbis};
+    case TagFormat::Wav:
+      return {TagPlace::Acid, TagPlace::Id3};
+  }
+  return {};
+}
+
+TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, double seconds) {
+  TempoTags tags;
+  const std::vector<TagPlace> places = TempoPlaces(format);
+  if (Has(places, TagPlace::Acid)) {
+    const ChunkListing listing = ListChunks(fd, FileSize(fd));
+    if (!listing.file) {
+      return {{}, listing.error};
+    }
+    if (const Chunk* chunk = FindChunk(*listing.file, kAcidId)) {
+      if (const std::optional<AcidChunk> acid = ReadAcid(fd, *chunk)) {
+        std::optional<double> beats;
+        if (acid->beats > 0) {
+          beats = acid->beats;
+        } else if (const auto tempo = UsableTempo(acid->tempo)) {
+          beats = BeatsAtTempo(seconds, *tempo);
+        }
+        tags.tempos.push_back({TagPlace::Acid, TempoText(TagPlace::Acid, acid->tempo), beats});
+      }
+    }
+  }
+  if (Has(places, TagPlace::Id3)) {
+    const Id3File id3 = OpenId3(format, path, false);
+    if (!id3.file->isValid()) {
+      return {{}, "TagLib cannot read its tags."};
+    }
+    if (id3.tag != nullptr) {
+      for (const TagLib::ID3v2::Frame* frame : id3.tag->frameListMap()[kTbpm]) {
+        const std::string text = frame->toString().to8Bit(true);
+        tags.tempos.push_back({TagPlace::Id3, text, BeatsOfTempoText(text, seconds)});
+      }
+    }
+  }
+  if (Has(places, TagPlace::Vorbis)) {
+    const XiphFile xiph = OpenXiph(format, path, false);
+    if (!xiph.file->isValid()) {
+      return {{}, "TagLib cannot read its tags."};
+    }
+    if (xiph.comment != nullptr && xiph.comment->contains(kBpmField)) {
+      for (const TagLib::String& value : xiph.comment->fieldListMap()[kBpmField]) {
+        const std::string text = value.to8Bit(true);
+        tags.tempos.push_back({TagPlace::Vorbis, text, BeatsOfTempoText(text, seconds)});
+      }
+    }
+  }
+  return tags;
+}
+
+std::string TempoText(TagPlace place, double tempo) {
+  switch (place) {
+    case TagPlace::Id3:
+      // TBPM is an integer by the ID3v2 standard.
+      return core::FormatFieldNumberExactly(std::floor(tempo + 0.5));
+    case TagPlace::Vorbis:
+      return core::FormatFieldNumber(tempo, true);
+    case TagPlace::Acid: {
+      // The shortest decimal that reads back as the same float.
+      char text[32];
+      const auto written = std::to_chars(text, text + sizeof text, static_cast<float>(tempo));
+      return std::string(text, written.ptr);
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> CannotCarry(TagPlace place, double seconds, double beats, double tempo) {
+  if (place == TagPlace::Acid) {
+    if (beats != std::floor(beats) || beats < 1 || beats > 0xFFFFFFFFu) {
+      return "An acid chunk holds a whole number of beats, not " +
+             core::FormatFieldNumberExactly(beats) + ".";
+    }
+    return std::nullopt;
+  }
+  const std::string text = TempoText(place, tempo);
+  const std::optional<double> readBack = BeatsOfTempoText(text, seconds);
+  if (!readBack) {
+    return Article(place) + TagPlaceName(place) + " of " + text + " is no tempo a reader takes.";
+  }
+  if (*readBack != beats) {
+    return Article(place) + TagPlaceName(place) + " of " + text + " would read back as " +
+           core::FormatFieldNumberExactly(*readBack) + " beats, not " +
+           core::FormatFieldNumberExactly(beats) + ".";
+  }
+  return std::nullopt;
+}
+
+std::string WriteTaggedCopy(TagFormat format, const std::string& path, int fd, std::int64_t size,
+                            const std::string& copyPath, int copyFd,
+                            const std::vector<TagPlace>& places, double beats, double tempo) {
+  (void)path;
+  std::string error = Has(places, TagPlace::Acid) ? CopyWithAcid(fd, size, copyFd, beats, tempo)
+                                                  : CopyRange(fd, copyFd, 0, size);
+  if (!error.empty()) {
+    return error;
+  }
+  if (Has(places, TagPlace::Id3)) {
+    error = SetId3Tempo(format, copyPath, tempo);
+    if (error.empty() && format == TagFormat::Wav) {
+      error = SpellId3ChunkAsBefore(fd, size, copyFd);
+    }
+  } else if (Has(places, TagPlace::Vorbis)) {
+    error = SetVorbisTempo(format, copyPath, tempo);
+  }
+  return error;
+}
+
+std::optional<std::string> CompareCopy(TagFormat format, const std::string& path, int fd,
+                                       const std::string& copyPath, int copyFd,
+                                       const std::vector<TagPlace>& places) {
+  std::optional<std::string> difference;
+  if (format == TagFormat::Wav || format == TagFormat::Aiff) {
+    difference = CompareChunks(fd, copyFd, Has(places, TagPlace::Acid));
+  } else {
+    difference = CompareDecoded(path, copyPath);
+  }
+  if (difference) {
+    return difference;
+  }
+  if (TempoPlaces(format) == std::vector{TagPlace::Vorbis}) {
+    if (XiphButTempo(format, path) != XiphButTempo(format, copyPath)) {
+      return "The copy's Vorbis comment or pictures differ from the file's.";
+    }
+  } else if (Id3FramesButTempo(format, path) != Id3FramesButTempo(format, copyPath)) {
+    return "The copy's ID3v2 frames differ from the file's.";
+  }
+  if (PropertiesButTempo(path) != PropertiesButTempo(copyPath)) {
+    return "The copy's tags differ from the file's.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace loops

@@ -1,0 +1,577 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loop_tool/tagging.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "loop_tool/file_walk.h"
+#include "loops/loop_reading.h"
+#include "loops/tag_writing.h"
+#include "tests/loops/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Format;
+using loop_tool::TaggingStep;
+using loop_tool::TagsOutcome;
+
+struct Taggable {
+  Format format;
+  std::string extension;
+};
+const Taggable kTaggable[] = {{Format::Wav, "wav"},      {Format::Aiff, "aiff"},
+                              {Format::Flac, "flac"},    {Format::OggVorbis, "ogg"},
+                              {Format::OggOpus, "opus"}, {Format::Mp3, "mp3"}};
+
+int RateOf(Format format) {
+  return format == Format::OggOpus ? 48000 : 44100;
+}
+
+// Two seconds holding four beats: 120 BPM.
+fs::path WriteLoop(const fs::path& path, Format format) {
+  fixtures::WriteLoop(path, format, {.tempo = 120, .beats = 4, .rate = RateOf(format)});
+  return path;
+}
+
+loops::LoopReading ReadAs(const fs::path& path, std::optional<double> beats) {
+  const loops::LoopResult result =
+      loops::ReadLoopFile(path, {.beats = beats, .range = std::nullopt, .listen = !beats});
+  if (!result.reading) {
+    ADD_FAILURE() << path << ": " << result.error;
+    return {};
+  }
+  return *result.reading;
+}
+
+loop_tool::Tagging Tag(const fs::path& path, loop_tool::TaggingOptions options = {}) {
+  return loop_tool::TagLoopFile(path, ReadAs(path, 4), options);
+}
+
+std::vector<float> Decoded(const fs::path& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+  if (file != nullptr) {
+    samples.resize(static_cast<std::size_t>(sf_readf_float(file, samples.data(), info.frames) *
+                                            info.channels));
+    sf_close(file);
+  }
+  return samples;
+}
+
+struct Snapshot {
+  std::string bytes;
+  timespec modified{};
+  bool operator==(const Snapshot& other) const {
+    return bytes == other.bytes && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+Snapshot SnapshotOf(const fs::path& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return {fixtures::ReadBytes(path), status.st_mtim};
+}
+
+std::vector<std::string> Leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().ends_with(".tremlet-tmp")) {
+      names.push_back(entry.path().filename());
+    }
+  }
+  return names;
+}
+
+// What ExifTool reads, "Group:Tag" to its value: a reader that shares no code with TagLib
+// or ours. Nothing where it is not installed.
+std::optional<std::multimap<std::string, std::string>> ExifTool(const fs::path& path) {
+  if (access("/usr/bin/exiftool", X_OK) != 0) {
+    return std::nullopt;
+  }
+  const std::string command = "/usr/bin/exiftool -a -S -G1 '" + path.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::multimap<std::string, std::string> tags;
+  char line[4096];
+  while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    const std::size_t close = text.find("] ");
+    const std::size_t colon = text.find(": ", close);
+    if (text.starts_with("[") && close != std::string::npos && colon != std::string::npos) {
+      std::string value = text.substr(colon + 2);
+      value.erase(value.find_last_not_of("\r\n") + 1);
+      tags.emplace(text.substr(1, close - 1) + ":" + text.substr(close + 2, colon - close - 2),
+                   value);
+    }
+  }
+  if (pipe != nullptr) {
+    pclose(pipe);
+  }
+  return tags;
+}
+
+// ExifTool's reading less what a tagging run changes: the file's own attributes, the
+// tempo's places and the ID3 tag's size.
+std::multimap<std::string, std::string> AllButTempo(std::multimap<std::string, std::string> tags) {
+  std::erase_if(tags, [](const auto& tag) {
+    const std::string& key = tag.first;
+    for (const char* changes :
+         {"System:", "File:", "Composite:", "ExifTool:", "BeatsPerMinute", ":Bpm", "RIFF:Acidizer",
+          "RIFF:Beats", "RIFF:Meter", "RIFF:Tempo", "RIFF:RootNote", "ID3"}) {
+      if (key.find(changes) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  });
+  return tags;
+}
+
+std::string Values(const std::multimap<std::string, std::string>& tags, const std::string& end) {
+  std::string values;
+  for (const auto& [key, value] : tags) {
+    if (key.ends_with(end)) {
+      values += (values.empty() ? "" : "|") + value;
+    }
+  }
+  return values;
+}
+
+TEST(Tagging, EveryFormatGetsItsPlacesAndKeepsEverythingElse) {
+  for (const bool tagged : {false, true}) {
+    for (const Taggable& taggable : kTaggable) {
+      SCOPED_TRACE(taggable.extension + (tagged ? " tagged" : " plain"));
+      fixtures::Folder folder;
+      const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
+      if (tagged) {
+        fixtures::AddUserTags(path, taggable.format);
+      }
+      const auto exifBefore = ExifTool(path);
+      const std::vector<float> audio = Decoded(path);
+
+      const loop_tool::Tagging tagging = Tag(path);
+      ASSERT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.error;
+      EXPECT_TRUE(Leftovers(folder.path()).empty());
+
+      // The file reads back to the very count and tempo by its tags alone.
+      const loops::LoopReading back = ReadAs(path, std::nullopt);
+      EXPECT_EQ(back.beats, 4);
+      EXPECT_EQ(back.tempo, 120);
+      EXPECT_TRUE(back.beatsFrom == loops::BeatsSource::Tag ||
+                  back.beatsFrom == loops::BeatsSource::LoopInfo);
+      EXPECT_EQ(Decoded(path), audio);
+
+      if (const auto exif = ExifTool(path)) {
+        EXPECT_EQ(AllButTempo(*exif), AllButTempo(*exifBefore));
+        if (taggable.format == Format::Wav) {
+          EXPECT_EQ(Values(*exif, "RIFF:Beats"), "4");
+          EXPECT_EQ(Values(*exif, "RIFF:Tempo"), "120");
+          EXPECT_EQ(Values(*exif, "RIFF:Meter"), "4/4");
+        }
+        // A WAV's ID3 chunk spelt "ID3 " (as TagLib writes it) is one ExifTool does not read.
+        if (taggable.format == Format::Mp3 || taggable.format == Format::Aiff ||
+            (taggable.format == Format::Wav && !tagged)) {
+          EXPECT_EQ(Values(*exif, ":BeatsPerMinute"), "120");
+        }
+        if (taggable.format == Format::Flac || taggable.format == Format::OggVorbis ||
+            taggable.format == Format::OggOpus) {
+          EXPECT_EQ(Values(*exif, ":Bpm"), "120.000");
+        }
+        if (tagged && taggable.format != Format::Wav) {
+          EXPECT_NE(Values(*exif, ":Title"), "");
+          EXPECT_NE(Values(*exif, ":Picture"), "");
+        }
+      }
+
+      // Tagged already: not touched again, to the modification time.
+      const Snapshot written = SnapshotOf(path);
+      EXPECT_EQ(Tag(path).outcome, TagsOutcome::Unchanged);
+      EXPECT_EQ(SnapshotOf(path), written);
+    }
+  }
+}
+
+TEST(Tagging, AnID3TagKeepsItsVersion) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.mp3", Format::Mp3);
+  fixtures::AddUserTags(path, Format::Mp3);  // v2.3
+  ASSERT_EQ(Tag(path).outcome, TagsOutcome::Written);
+  const std::string bytes = fixtures::ReadBytes(path);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
+  EXPECT_EQ(bytes.substr(bytes.size() - 128, 3), "TAG");  // the ID3v1 tag stays too
+}
+
+TEST(Tagging, AnotherTempoIsKeptUnlessForced) {
+  for (const Taggable& taggable : kTaggable) {
+    SCOPED_TRACE(taggable.extension);
+    fixtures::Folder folder;
+    const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
+    fixtures::SetTempoTag(path, "90");  // three beats in two seconds
+    const Snapshot before = SnapshotOf(path);
+
+    const loop_tool::Tagging kept = Tag(path);
+    EXPECT_EQ(kept.outcome, TagsOutcome::Kept);
+    EXPECT_EQ(kept.existingTempo, "90");
+    EXPECT_EQ(SnapshotOf(path), before);
+
+    EXPECT_EQ(Tag(path, {.force = true, .dryRun = false, .afterStep = {}}).outcome,
+              TagsOutcome::Written);
+    const int fd = open(path.c_str(), O_RDONLY);
+    const loops::TempoTags tags =
+        loops::ReadTempoTags(*loops::TaggableFormatOf(fd).format, path, fd, 2);
+    close(fd);
+    std::vector<std::string> texts;
+    for (const loops::PlacedTempo& tempo : tags.tempos) {
+      texts.push_back(tempo.text);
+    }
+    // One tempo in each place, never two.
+    if (taggable.format == Format::Wav) {
+      EXPECT_EQ(texts, (std::vector<std::string>{"120", "120"}));
+    } else if (taggable.format == Format::Mp3 || taggable.format == Format::Aiff) {
+      EXPECT_EQ(texts, std::vector<std::string>{"120"});
+    } else {
+      EXPECT_EQ(texts, std::vector<std::string>{"120.000"});
+    }
+  }
+}
+
+TEST(Tagging, AWavIsTaggedOnlyWhenBothPlacesGiveTheCount) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+  fixtures::AddAcidChunk(path, 4, 120);
+  const Snapshot before = SnapshotOf(path);
+  ASSERT_EQ(Tag(path).outcome, TagsOutcome::Written);  // the ID3 chunk was missing
+  const std::string bytes = fixtures::ReadBytes(path);
+  // The acid chunk as it was, once; the ID3 chunk added.
+  EXPECT_EQ(bytes.find("acid"), before.bytes.find("acid"));
+  EXPECT_EQ(bytes.find("acid", bytes.find("acid") + 1), std::string::npos);
+  EXPECT_NE(bytes.find("id3 "), std::string::npos);
+
+  fixtures::AddAcidChunk(WriteLoop(folder / "other.wav", Format::Wav), 8, 240);
+  const loop_tool::Tagging kept = Tag(folder / "other.wav");
+  EXPECT_EQ(kept.outcome, TagsOutcome::Kept);
+  EXPECT_EQ(kept.existingTempo, "240");
+}
+
+TEST(Tagging, WhatAPlaceCannotCarryIsNotWritten) {
+  using loops::TagPlace;
+  struct Case {
+    TagPlace place;
+    double seconds, beats, tempo;
+    std::optional<std::string> reason;
+  };
+  const Case cases[] = {
+      {TagPlace::Id3, 2, 4, 120, std::nullopt},
+      // Ten minutes at 120.5 BPM: a TBPM of 121 gives 1210 beats.
+      {TagPlace::Id3, 600, 1205, 120.5,
+       "An ID3v2 TBPM of 121 would read back as 1210 beats, not 1205."},
+      {TagPlace::Vorbis, 600, 1205, 120.5, std::nullopt},
+      {TagPlace::Acid, 2, 4, 120, std::nullopt},
+      {TagPlace::Acid, 2.25, 4.5, 120, "An acid chunk holds a whole number of beats, not 4.5."},
+      {TagPlace::Id3, 600, 4, 0.4, "An ID3v2 TBPM of 0 is no tempo a reader takes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(loops::TagPlaceName(c.place) + " " + std::to_string(c.beats));
+    EXPECT_EQ(loops::CannotCarry(c.place, c.seconds, c.beats, c.tempo), c.reason);
+  }
+  EXPECT_EQ(loops::TempoText(TagPlace::Id3, 127.5), "128");  // half up
+  EXPECT_EQ(loops::TempoText(TagPlace::Id3, 127.49999), "127");
+  EXPECT_EQ(loops::TempoText(TagPlace::Vorbis, 127.5), "127.500");
+  EXPECT_EQ(loops::TempoText(TagPlace::Acid, 117.99988851106527), "117.999886");
+
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+  const Snapshot before = SnapshotOf(path);
+  const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, ReadAs(path, 4.5), {});
+  EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
+  EXPECT_EQ(tagging.error, "An acid chunk holds a whole number of beats, not 4.5.");
+  EXPECT_EQ(SnapshotOf(path), before);
+}
+
+TEST(Tagging, AFileOffItsGridGetsTheGridsTempo) {
+  fixtures::Folder folder;
+  const fs::path path = folder / "loop.wav";
+  fixtures::WriteLoop(path, Format::Wav, {.tempo = 120, .beats = 4, .trimSeconds = 0.1});
+  const loops::LoopReading reading = ReadAs(path, std::nullopt);
+  ASSERT_TRUE(reading.listening && reading.listening->onGrid == false);
+  const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, reading, {});
+  ASSERT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.error;
+  const loops::LoopReading back = ReadAs(path, std::nullopt);
+  EXPECT_EQ(back.beats, reading.beats);
+  EXPECT_EQ(back.tempo, reading.tempo);  // its length's, as before
+  const int fd = open(path.c_str(), O_RDONLY);
+  const loops::TempoTags tags = loops::ReadTempoTags(loops::TagFormat::Wav, path, fd, 2.1);
+  close(fd);
+  ASSERT_EQ(tags.tempos.size(), 2u);
+  EXPECT_EQ(tags.tempos[1].text, "120");  // the grid's, not the length's 114.286
+
+  // Cut a quarter of a second long, the grid's tempo gives it five beats: not written.
+  const fs::path longer = folder / "longer.wav";
+  fixtures::WriteLoop(longer, Format::Wav, {.tempo = 120, .beats = 4, .trimSeconds = 0.25});
+  const Snapshot before = SnapshotOf(longer);
+  const loop_tool::Tagging refused =
+      loop_tool::TagLoopFile(longer, ReadAs(longer, std::nullopt), {});
+  EXPECT_EQ(refused.outcome, TagsOutcome::Failed);
+  EXPECT_EQ(refused.error, "An ID3v2 TBPM of 120 would read back as 5 beats, not 4.");
+  EXPECT_EQ(SnapshotOf(longer), before);
+}
+
+TEST(Tagging, ADryRunWritesNothing) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.flac", Format::Flac);
+  const Snapshot before = SnapshotOf(path);
+  EXPECT_EQ(Tag(path, {.force = false, .dryRun = true, .afterStep = {}}).outcome,
+            TagsOutcome::WouldWrite);
+  EXPECT_EQ(SnapshotOf(path), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+// Runs `body` in a child process and gives its wait status: what a kill, a file size limit
+// or another user does to a process stays in the child.
+template <typename Body>
+int InChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(Tagging, KilledAtAnyStepTheFileIsWhollyOldOrWhollyNew) {
+  for (const TaggingStep killedAt :
+       {TaggingStep::Created, TaggingStep::Copied, TaggingStep::Finished, TaggingStep::Verified,
+        TaggingStep::Replaced}) {
+    SCOPED_TRACE(static_cast<int>(killedAt));
+    fixtures::Folder folder;
+    const fs::path path = WriteLoop(folder / "loop.mp3", Format::Mp3);
+    fixtures::AddUserTags(path, Format::Mp3);
+    const std::string before = fixtures::ReadBytes(path);
+    const loops::LoopReading reading = ReadAs(path, 4);
+
+    const int status = InChild([&] {
+      loop_tool::TagLoopFile(
+          path, reading,
+          {.force = false, .dryRun = false, .afterStep = [&](TaggingStep step, const std::string&) {
+             if (step == killedAt) {
+               kill(getpid(), SIGKILL);
+             }
+           }});
+      return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (killedAt == TaggingStep::Replaced) {
+      EXPECT_EQ(ReadAs(path, std::nullopt).beatsFrom, loops::BeatsSource::Tag);
+      EXPECT_TRUE(Leftovers(folder.path()).empty());
+    } else {
+      EXPECT_EQ(fixtures::ReadBytes(path), before);
+      ASSERT_EQ(Leftovers(folder.path()).size(), 1u);
+    }
+    // The next run over the folder never takes the leftover for audio, and removes it.
+    loop_tool::FileWalk walk({folder.path()}, false, true);
+    std::vector<std::string> walked;
+    while (auto item = walk.Next()) {
+      walked.push_back(item->path);
+    }
+    EXPECT_EQ(walked, std::vector<std::string>{path.string()});
+    EXPECT_TRUE(Leftovers(folder.path()).empty());
+  }
+}
+
+TEST(Tagging, ALiveRunsTemporaryFileIsNotRemoved) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.flac", Format::Flac);
+  bool seen = false;
+  Tag(path, {.force = false,
+             .dryRun = false,
+             .afterStep = [&](TaggingStep step, const std::string& temporary) {
+               if (step == TaggingStep::Copied) {
+                 loop_tool::FileWalk walk({folder.path()}, false, true);
+                 while (walk.Next()) {
+                 }
+                 seen = fs::exists(temporary);
+               }
+             }});
+  EXPECT_TRUE(seen);
+}
+
+TEST(Tagging, AFileChangedOrGoneUnderneathIsLeftAsItNowIs) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path&);
+  };
+  const Case cases[] = {
+      {"appended to",
+       [](const fs::path& path) { fixtures::WriteBytes(path, fixtures::ReadBytes(path) + "x"); }},
+      {"deleted", [](const fs::path& path) { fs::remove(path); }},
+      {"replaced",
+       [](const fs::path& path) {
+         fixtures::WriteBytes(path.string() + ".new", "another file");
+         fs::rename(path.string() + ".new", path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::Folder folder;
+    const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+    std::optional<std::string> changed;
+    const loop_tool::Tagging tagging = Tag(
+        path,
+        {.force = false, .dryRun = false, .afterStep = [&](TaggingStep step, const std::string&) {
+           if (step == TaggingStep::Verified) {
+             c.change(path);
+             if (fs::exists(path)) {
+               changed = fixtures::ReadBytes(path);
+             }
+           }
+         }});
+    EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
+    EXPECT_EQ(tagging.error, "It changed while it was being tagged; it is left as it now is.");
+    EXPECT_TRUE(Leftovers(folder.path()).empty());
+    EXPECT_EQ(fs::exists(path), changed.has_value());
+    if (changed) {
+      EXPECT_EQ(fixtures::ReadBytes(path), *changed);
+    }
+  }
+}
+
+TEST(Tagging, AFullDiskLeavesTheFileAsItWas) {
+  // A file size limit fails writes as a full disk does, at any byte: while the copy is
+  // made, and while TagLib grows it by the tag (a file with no tag yet has no room for one).
+  for (const Taggable& taggable : kTaggable) {
+    for (const bool duringTheTag : {false, true}) {
+      SCOPED_TRACE(taggable.extension + (duringTheTag ? " during the tag" : " during the copy"));
+      fixtures::Folder folder;
+      const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
+      if (!duringTheTag) {
+        fixtures::AddUserTags(path, taggable.format);
+      }
+      const std::string before = fixtures::ReadBytes(path);
+      const loops::LoopReading reading = ReadAs(path, 4);
+      const std::size_t copied = before.size() + (taggable.format == Format::Wav ? 32 : 0);
+      const auto limit = static_cast<rlim_t>(duringTheTag ? copied + 8 : before.size() / 2);
+      const int status = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, reading, {});
+        std::fprintf(stderr, "%s\n", tagging.error.c_str());
+        return tagging.outcome == TagsOutcome::Failed ? 0 : 1;
+      });
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) {
+        EXPECT_TRUE(fixtures::ReadBytes(path) == before);
+      } else {
+        // Opus files come with room for tags: the tag fits, nothing grows, nothing fails.
+        EXPECT_TRUE(duringTheTag);
+        EXPECT_EQ(ReadAs(path, std::nullopt).beatsFrom, loops::BeatsSource::Tag);
+      }
+      EXPECT_TRUE(Leftovers(folder.path()).empty());
+    }
+  }
+}
+
+// The file's permissions, owner and extended attributes, with its name and link count.
+TEST(Tagging, TheNewFileHasTheOldOnesAttributes) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.ogg", Format::OggVorbis);
+  chmod(path.c_str(), 0640);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  }
+  const bool xattrs = setxattr(path.c_str(), "user.origin", "drums", 5, 0) == 0;
+  fs::create_symlink(path, folder / "link.ogg");
+
+  ASSERT_EQ(Tag(folder / "link.ogg").outcome, TagsOutcome::Written);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.ogg"));
+  struct stat status {};
+  stat(path.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_nlink, 1u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
+  if (xattrs) {
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 5);
+    EXPECT_STREQ(value, "drums");
+  }
+  EXPECT_EQ(ReadAs(path, std::nullopt).beatsFrom, loops::BeatsSource::Tag);
+}
+
+TEST(Tagging, WhatMayNotBeReplacedIsRefused) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& folder, const fs::path& file);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a hard link",
+       [](const fs::path& folder, const fs::path& file) {
+         fs::create_hard_link(file, folder / "again.wav");
+       },
+       "It has 2 hard links; a new file in its place would split them."},
+      {"a read-only file", [](const fs::path&, const fs::path& file) { chmod(file.c_str(), 0444); },
+       "It may not be written: Permission denied."},
+      {"a read-only folder",
+       [](const fs::path& folder, const fs::path&) { chmod(folder.c_str(), 0555); },
+       "Its folder takes no new file: Permission denied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::Folder folder;
+    const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+    const loops::LoopReading reading = ReadAs(path, 4);
+    c.prepare(folder.path(), path);
+    const Snapshot before = SnapshotOf(path);
+    // Root may write anything: the refusals are a user's, so a user is asked.
+    const int status = InChild([&] {
+      if (geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        chown(folder.path().c_str(), kNobody, kNobody);
+        chown(path.c_str(), kNobody, kNobody);
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+          return 2;
+        }
+      }
+      const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, reading, {});
+      std::fprintf(stderr, "%s\n", tagging.error.c_str());
+      return tagging.outcome == TagsOutcome::Failed && tagging.error == c.error ? 0 : 1;
+    });
+    chmod(folder.path().c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(SnapshotOf(path), before);
+    EXPECT_TRUE(Leftovers(folder.path()).empty());
+  }
+}
+
+TEST(Tagging, OneShotsAndFormatsWithoutAPlaceAreLeftAlone) {
+  fixtures::Folder folder;
+  loops::LoopReading oneShot;
+  oneShot.beatsFrom = loops::BeatsSource::None;
+  EXPECT_EQ(loop_tool::TagLoopFile("any.wav", oneShot, {}).outcome, TagsOutcome::Skipped);
+
+  const fs::path caf = WriteLoop(folder / "loop.caf", Format::Caf);
+  const loop_tool::Tagging tagging = Tag(caf);
+  EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
+  EXPECT_EQ(tagging.error, "Tags are not written into CAF files.");
+}
+
+}  // namespace
