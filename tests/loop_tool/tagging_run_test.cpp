@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real tremlet-loop tagging a library, killed at random instants, and on file systems
+// that are full or read-only.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "loops/loop_reading.h"
+#include "tests/loops/fixtures.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Format;
+
+// A small library as people have them: every taggable format, some already tagged.
+std::map<std::string, std::string> MakeLibrary(const fs::path& folder, int loops) {
+  const std::pair<Format, const char*> formats[] = {{Format::Wav, "wav"},
+                                                    {Format::Flac, "flac"},
+                                                    {Format::Mp3, "mp3"},
+                                                    {Format::OggVorbis, "ogg"},
+                                                    {Format::Aiff, "aiff"}};
+  std::map<std::string, std::string> library;
+  for (int i = 0; i < loops; ++i) {
+    const auto& [format, extension] = formats[static_cast<std::size_t>(i) % std::size(formats)];
+    const fs::path path = folder / ("loop" + std::to_string(i) + "." + extension);
+    fixtures::WriteLoop(path, format, {.tempo = 120, .beats = 4});
+    if (i % 2 == 0) {
+      fixtures::AddUserTags(path, format);
+    }
+    library[path.filename()] = fixtures::ReadBytes(path);
+  }
+  return library;
+}
+
+void Restore(const fs::path& folder, const std::map<std::string, std::string>& library) {
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  for (const auto& [name, bytes] : library) {
+    fixtures::WriteBytes(folder / name, bytes);
+  }
+}
+
+pid_t StartTagging(const fs::path& folder) {
+  const std::vector<std::string> arguments = {TREMLET_LOOP, "--write-tags", "--quiet",
+                                              "--beats=4",  "--jobs=2",     folder.string()};
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Each file as it was, or tagged with the very same audio; the leftovers counted.
+struct Check {
+  int old = 0;
+  int tagged = 0;
+  int leftovers = 0;
+};
+
+Check CheckLibrary(const fs::path& folder, const std::map<std::string, std::string>& library,
+                   const fs::path& scratch) {
+  Check check;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name.starts_with('.') && name.ends_with(".tremlet-tmp")) {
+      ++check.leftovers;
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const auto original = library.find(name);
+    if (original == library.end()) {
+      ADD_FAILURE() << "a file no one made";
+      continue;
+    }
+    const std::string bytes = fixtures::ReadBytes(entry.path());
+    if (bytes == original->second) {
+      ++check.old;
+      continue;
+    }
+    const loops::LoopResult now =
+        loops::ReadLoopFile(entry.path(), {.beats = std::nullopt, .range = {}, .listen = false});
+    if (!now.reading) {
+      ADD_FAILURE() << now.error;
+      continue;
+    }
+    EXPECT_EQ(now.reading->beats, 4);
+    EXPECT_TRUE(now.reading->beatsFrom == loops::BeatsSource::Tag ||
+                now.reading->beatsFrom == loops::BeatsSource::LoopInfo);
+    fixtures::WriteBytes(scratch / name, original->second);
+    const loops::LoopResult before =
+        loops::ReadLoopFile(scratch / name, {.beats = std::nullopt, .range = {}, .listen = false});
+    EXPECT_EQ(now.reading->frames, before.reading->frames);
+    ++check.tagged;
+  }
+  EXPECT_EQ(check.old + check.tagged, static_cast<int>(library.size()));
+  return check;
+}
+
+TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
+  fixtures::Folder work;
+  const fs::path source = work / "source";
+  const fs::path library = work / "library";
+  const fs::path scratch = work / "scratch";
+  fs::create_directory(source);
+  fs::create_directory(scratch);
+  const std::map<std::string, std::string> files = MakeLibrary(source, 40);
+
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> delayMs(2, 250);
+  int leftovers = 0;
+  int partly = 0;
+  for (int run = 0; run < 16; ++run) {
+    Restore(library, files);
+    const pid_t tool = StartTagging(library);
+    ASSERT_GT(tool, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    kill(tool, SIGKILL);
+    int status = 0;
+    waitpid(tool, &status, 0);
+    const Check check = CheckLibrary(library, files, scratch);
+    leftovers += check.leftovers;
+    partly += check.old > 0 && check.tagged > 0 ? 1 : 0;
+  }
+  // The kills fell mid-run, some with a file half-copied.
+  EXPECT_GT(partly, 0);
+  EXPECT_GT(leftovers, 0);
+
+  // A whole run after a killed one tags the rest and removes the leftover.
+  const pid_t tool = StartTagging(library);
+  int status = 0;
+  waitpid(tool, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Check done = CheckLibrary(library, files, scratch);
+  EXPECT_EQ(done.tagged, static_cast<int>(files.size()));
+  EXPECT_EQ(done.leftovers, 0);
+}
+
+// A file system of our own, in a user and mount namespace: no root needed, nothing of the
+// machine's touched. The script runs in it with MNT mounted and the library copied in.
+bool InOwnFileSystem(const std::string& tmpfsOptions, const fs::path& source, const fs::path& out,
+                     const std::string& script) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0) {
+    return false;
+  }
+  const fs::path mount = out.parent_path() / "mnt";
+  fs::create_directories(mount);
+  const std::string command = "unshare -rm sh -ec 'MNT=" + mount.string() + "; mount -t tmpfs -o " +
+                              tmpfsOptions + " tmpfs \"$MNT\"; cp " + source.string() +
+                              "/* \"$MNT\"/; " + script + "; cp -a \"$MNT\"/. " + out.string() +
+                              "/'";
+  fs::create_directories(out);
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(TaggingRun, AFullFileSystemLeavesTheFilesThatDoNotFit) {
+  fixtures::Folder work;
+  const fs::path source = work / "source";
+  fs::create_directory(source);
+  // One large loop, whose copy will not fit, and small ones whose copies will.
+  fixtures::WriteLoop(source / "big.wav", Format::Wav, {.tempo = 120, .beats = 4 * 16});
+  fixtures::AddUserTags(source / "big.wav", Format::Wav);
+  for (int i = 0; i < 3; ++i) {
+    fixtures::WriteLoop(source / ("small" + std::to_string(i) + ".flac"), Format::Flac,
+                        {.tempo = 120, .beats = 4});
+  }
+  std::uintmax_t total = 0;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    total += fs::file_size(entry.path());
+  }
+  const std::string size = std::to_string(total / 1024 + 256) + "k";
+  if (!InOwnFileSystem("size=" + size, source, work / "out",
+                       std::string(TREMLET_LOOP) +
+                           " --write-tags --csv --beats=4 \"$MNT\" > \"$MNT/records\" 2>&1 "
+                           "|| echo $? > \"$MNT/status\"")) {
+    GTEST_SKIP() << "no user namespace to mount a small file system in";
+  }
+  const fs::path out = work / "out";
+  EXPECT_EQ(fixtures::ReadBytes(out / "status"), "1\n");
+  const std::string records = fixtures::ReadBytes(out / "records");
+  EXPECT_NE(records.find("The copy cannot be written: No space left on device."), std::string::npos)
+      << records;
+  EXPECT_TRUE(fixtures::ReadBytes(out / "big.wav") == fixtures::ReadBytes(source / "big.wav"));
+  EXPECT_NE(records.find("3 written, 0 unchanged, 0 kept, 1 failed"), std::string::npos) << records;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tremlet-tmp"));
+  }
+}
+
+TEST(TaggingRun, AReadOnlyFileSystemIsReportedAndLeftAlone) {
+  fixtures::Folder work;
+  const fs::path source = work / "source";
+  fs::create_directory(source);
+  fixtures::WriteLoop(source / "a.wav", Format::Wav, {.tempo = 120, .beats = 4});
+  fixtures::WriteLoop(source / "b.mp3", Format::Mp3, {.tempo = 120, .beats = 4});
+  const fs::path out = work / "out";
+  // The records go to a file system that takes them: the folder above the mount.
+  if (!InOwnFileSystem("size=16m", source, out,
+                       "mount -o remount,ro \"$MNT\"; " + std::string(TREMLET_LOOP) +
+                           " --write-tags --json --beats=4 \"$MNT\" > " +
+                           (work / "records").string() + " 2>&1 || echo $? > " +
+                           (work / "status").string())) {
+    GTEST_SKIP() << "no user namespace to mount a read-only file system in";
+  }
+  EXPECT_EQ(fixtures::ReadBytes(work / "status"), "1\n");
+  const std::string records = fixtures::ReadBytes(work / "records");
+  EXPECT_NE(records.find("\"error\":\"It may not be written: Read-only file system.\""),
+            std::string::npos)
+      << records;
+  EXPECT_NE(records.find("0 written, 0 unchanged, 0 kept, 2 failed"), std::string::npos);
+  EXPECT_TRUE(fixtures::ReadBytes(out / "a.wav") == fixtures::ReadBytes(source / "a.wav"));
+  EXPECT_TRUE(fixtures::ReadBytes(out / "b.mp3") == fixtures::ReadBytes(source / "b.mp3"));
+}
+
+}  // namespace
