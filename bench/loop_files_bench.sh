@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # How fast tremlet-loop reads a loop library, listening to each file and by header alone
-# (--fast), against aubio's beat tracker on the same files; how right what it hears is
-# against what the corpus maker wrote; and its memory over 10,000 and 100,000 files.
+# (--fast), against aubio's beat tracker on the same files; how fast it tags the library
+# (--write-tags) and re-runs over it tagged; how right what it hears is against what the
+# corpus maker wrote; and its memory over 10,000 and 100,000 files.
 #
 # Usage: bench/loop_files_bench.sh BUILD_DIR [FILES (default 2000)] [WORK FOLDER]
 # BUILD_DIR has bin/tremlet-loop and bench/make_loop_corpus (the bench preset builds
@@ -26,7 +27,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds_of() {  # seconds_of COMMAND...: wall seconds of one run
   local start end
   start=$(date +%s.%N)
-  "$@" > /dev/null
+  "$@" > /dev/null || true  # a failed file (exit 1) still counts as a run
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
@@ -59,6 +60,26 @@ if command -v aubio >/dev/null 2>&1; then
 else
   echo "(aubio tempo is not installed: Debian's aubio-tools; no comparison)"
 fi
+
+# Tagging: each run over a fresh copy of the corpus (the copy is not timed, and read once to
+# be warm), every file copied, flushed, verified and renamed; then runs over the tagged
+# copy, where every file is already tagged, against reading it without --write-tags.
+tagged="$work/tagged-$files"
+echo
+echo "tremlet-loop --write-tags over a fresh copy of the corpus, 5 runs (wall seconds, median):"
+wall=$(for _ in 1 2 3 4 5; do
+  rm -rf "$tagged" && cp -a "$corpus" "$tagged" && cat "$tagged"/*/* > /dev/null
+  seconds_of "$tool" -r -q --write-tags --json "$tagged"
+done | median)
+printf '  writing    %8.3f s  %8.0f files/s\n' "$wall" "$(echo "$files / $wall" | bc -l)"
+"$tool" -r -q --write-tags "$tagged" 2>&1 > /dev/null | tail -n 1 | sed "s/^/  again: /" || true
+for mode in again reading; do
+  args=(-r -q --json)
+  [ "$mode" = again ] && args+=(--write-tags)
+  wall=$(for _ in 1 2 3 4 5; do seconds_of "$tool" "${args[@]}" "$tagged" 2>/dev/null; done | median)
+  label=$([ "$mode" = again ] && echo "untouched" || echo "reading")
+  printf '  %-10s %8.3f s  %8.0f files/s\n' "$label" "$wall" "$(echo "$files / $wall" | bc -l)"
+done
 
 # What it heard against what the corpus maker wrote.
 echo

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -59,7 +60,19 @@ std::string CopyExtendedAttributes(int from, int to) {
     const ssize_t size = fgetxattr(from, name, nullptr, 0);
     std::vector<char> value(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
     const ssize_t got = size < 0 ? -1 : fgetxattr(from, name, value.data(), value.size());
-    if (got < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+    if (got < 0) {
+      return ErrnoSentence("Its extended attribute " + std::string(name) + " cannot be read",
+                           errno);
+    }
+    value.resize(static_cast<std::size_t>(got));
+    // The folder may already give the new file the same label (an SELinux context, a
+    // default ACL), which a user may not be allowed to set.
+    std::vector<char> present(value.size() + 1);
+    if (fgetxattr(to, name, present.data(), present.size()) == got &&
+        std::equal(value.begin(), value.end(), present.begin())) {
+      continue;
+    }
+    if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
       return ErrnoSentence("Its extended attribute " + std::string(name) + " cannot be kept",
                            errno);
     }

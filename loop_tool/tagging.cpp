@@ -2,9 +2,12 @@
 #include "loop_tool/tagging.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "core/field_number.h"
 #include "loop_tool/file_replacement.h"
 #include "loops/tag_writing.h"
 
@@ -107,6 +110,16 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
     return {TagsOutcome::Unchanged, {}, {}};
   }
   const double tempo = TempoToWrite(reading);
+  if (const double heard = loops::BeatsAtTempo(reading.seconds, tempo);
+      tempo != reading.tempo && heard != reading.beats) {
+    // No place can carry it: any reader takes the grid's tempo to another count.
+    const long trim = std::lround(reading.listening->trimMs.value_or(0));
+    return Failed("It is cut " + std::to_string(std::labs(trim)) + " ms " +
+                  (trim < 0 ? "short of" : "past") + " its grid, half a beat or more: the grid's " +
+                  core::FormatFieldNumber(tempo, true) + " BPM would read back as " +
+                  core::FormatFieldNumberExactly(heard) + " beats, not " +
+                  core::FormatFieldNumberExactly(reading.beats) + ".");
+  }
   for (const loops::TagPlace place : places) {
     if (auto reason = loops::CannotCarry(place, reading.seconds, reading.beats, tempo)) {
       return Failed(*reason);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loops/tag_writing.h"
 
-#include <sndfile.h>
 #include <taglib/aifffile.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -25,6 +24,7 @@
 #include "core/field_number.h"
 #include "loops/audio_formats.h"
 #include "loops/beat_count.h"
+#include "loops/coded_audio.h"
 #include "loops/riff_chunks.h"
 
 namespace loops {
@@ -422,40 +422,16 @@ std::optional<std::string> CompareChunks(int fd, int copyFd, bool acidWritten) {
   return std::nullopt;
 }
 
-struct SndfileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-// The decoded samples, frame for frame, as floats compared bit for bit.
-std::optional<std::string> CompareDecoded(const std::string& path, const std::string& copyPath) {
-  SF_INFO info{};
-  SF_INFO copyInfo{};
-  const std::unique_ptr<SNDFILE, SndfileCloser> audio(sf_open(path.c_str(), SFM_READ, &info));
-  const std::unique_ptr<SNDFILE, SndfileCloser> copy(
-      sf_open(copyPath.c_str(), SFM_READ, &copyInfo));
-  if (!audio || !copy) {
-    return "The audio of the copy cannot be decoded.";
-  }
-  if (info.frames != copyInfo.frames || info.samplerate != copyInfo.samplerate ||
-      info.channels != copyInfo.channels) {
-    return "The copy's frames, rate or channels differ from the file's.";
-  }
-  const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
-  const sf_count_t blockFrames =
-      static_cast<sf_count_t>(std::max<std::size_t>(1, 65536 / channels));
-  std::vector<float> block(static_cast<std::size_t>(blockFrames) * channels);
-  std::vector<float> copyBlock(block.size());
-  while (true) {
-    const sf_count_t got = sf_readf_float(audio.get(), block.data(), blockFrames);
-    const sf_count_t copyGot = sf_readf_float(copy.get(), copyBlock.data(), blockFrames);
-    if (got != copyGot || std::memcmp(block.data(), copyBlock.data(),
-                                      static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) *
-                                          channels * sizeof(float)) != 0) {
-      return "The copy's decoded audio differs from the file's.";
-    }
-    if (got <= 0) {
-      return std::nullopt;
-    }
+CodedFormat CodedFormatOf(TagFormat format) {
+  switch (format) {
+    case TagFormat::Flac:
+      return CodedFormat::Flac;
+    case TagFormat::OggVorbis:
+      return CodedFormat::OggVorbis;
+    case TagFormat::OggOpus:
+      return CodedFormat::OggOpus;
+    default:
+      return CodedFormat::Mp3;
   }
 }
 
@@ -653,7 +629,7 @@ std::optional<std::string> CompareCopy(TagFormat format, const std::string& path
   if (format == TagFormat::Wav || format == TagFormat::Aiff) {
     difference = CompareChunks(fd, copyFd, Has(places, TagPlace::Acid));
   } else {
-    difference = CompareDecoded(path, copyPath);
+    difference = CompareCodedAudio(CodedFormatOf(format), fd, copyFd);
   }
   if (difference) {
     return difference;

@@ -71,7 +71,8 @@ std::string WriteTaggedCopy(TagFormat format, const std::string& path, int fd, s
 
 // Whether the copy holds the very same audio and every tag, chunk and picture of the
 // file but the tempo's places: for WAV and AIFF every chunk byte for byte, for the
-// compressed formats the decoded samples. Nothing when they agree; else what differs.
+// compressed formats their coded audio byte for byte (loops/coded_audio.h). Nothing when
+// they agree; else what differs.
 std::optional<std::string> CompareCopy(TagFormat format, const std::string& path, int fd,
                                        const std::string& copyPath, int copyFd,
                                        const std::vector<TagPlace>& places);

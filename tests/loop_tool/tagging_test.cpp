@@ -327,6 +327,13 @@ TEST(Tagging, AFileOffItsGridGetsTheGridsTempo) {
   EXPECT_EQ(refused.outcome, TagsOutcome::Failed);
   EXPECT_EQ(refused.error, "An ID3v2 TBPM of 120 would read back as 5 beats, not 4.");
   EXPECT_EQ(SnapshotOf(longer), before);
+
+  // Further off, even the grid's exact tempo gives another count, in any place.
+  loops::LoopReading farOff = ReadAs(longer, 4);
+  farOff.listening = loops::Listening{.gridTempo = 140, .onGrid = false, .trimMs = 321};
+  EXPECT_EQ(loop_tool::TagLoopFile(longer, farOff, {}).error,
+            "It is cut 321 ms past its grid, half a beat or more: the grid's 140.000 BPM would "
+            "read back as 5 beats, not 4.");
 }
 
 TEST(Tagging, ADryRunWritesNothing) {

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loops/coded_audio.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "loops/mpeg_gapless.h"
+
+namespace loops {
+namespace {
+
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+std::string ReadAt(int fd, std::int64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, bytes.data() + done, count - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+std::int64_t SizeOf(int fd) {
+  const off_t end = lseek(fd, 0, SEEK_END);
+  return end < 0 ? -1 : static_cast<std::int64_t>(end);
+}
+
+unsigned Byte(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+
+// Whether the files from these offsets to their ends are the same bytes.
+bool SameTail(int fd, std::int64_t from, int copyFd, std::int64_t copyFrom) {
+  const std::int64_t size = SizeOf(fd);
+  if (from < 0 || copyFrom < 0 || size - from != SizeOf(copyFd) - copyFrom) {
+    return false;
+  }
+  std::vector<char> block(kBlockBytes);
+  std::vector<char> copyBlock(kBlockBytes);
+  while (from < size) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - from, kBlockBytes));
+    if (pread(fd, block.data(), want, static_cast<off_t>(from)) != static_cast<ssize_t>(want) ||
+        pread(copyFd, copyBlock.data(), want, static_cast<off_t>(copyFrom)) !=
+            static_cast<ssize_t>(want) ||
+        std::memcmp(block.data(), copyBlock.data(), want) != 0) {
+      return false;
+    }
+    from += static_cast<std::int64_t>(want);
+    copyFrom += static_cast<std::int64_t>(want);
+  }
+  return true;
+}
+
+// Where a FLAC stream's first frame starts: past "fLaC" and its metadata blocks, each a
+// byte of last-block flag and type and three of length. An ID3v2 tag may come first.
+std::int64_t FlacFramesStart(int fd) {
+  std::int64_t at = static_cast<std::int64_t>(Id3v2Size(ReadAt(fd, 0, 10)));
+  if (ReadAt(fd, at, 4) != "fLaC") {
+    return -1;
+  }
+  at += 4;
+  while (true) {
+    const std::string header = ReadAt(fd, at, 4);
+    if (header.size() < 4) {
+      return -1;
+    }
+    at += 4 + (std::int64_t{Byte(header, 1)} << 16 | Byte(header, 2) << 8 | Byte(header, 3));
+    if ((Byte(header, 0) & 0x80) != 0) {
+      return at;
+    }
+  }
+}
+
+// Ogg pages (RFC 3533): a 27-byte header, the segment table, the body.
+struct OggPage {
+  std::string header;  // with the segment table
+  std::int64_t offset = 0;
+  std::size_t bodySize = 0;
+};
+
+std::optional<OggPage> ReadOggPage(int fd, std::int64_t offset) {
+  OggPage page;
+  page.offset = offset;
+  page.header = ReadAt(fd, offset, 27);
+  if (page.header.size() < 27 || page.header.compare(0, 4, "OggS") != 0) {
+    return std::nullopt;
+  }
+  const std::size_t segments = Byte(page.header, 26);
+  const std::string table = ReadAt(fd, offset + 27, segments);
+  if (table.size() < segments) {
+    return std::nullopt;
+  }
+  page.header += table;
+  for (const char lacing : table) {
+    page.bodySize += static_cast<unsigned char>(lacing);
+  }
+  return page;
+}
+
+std::array<std::uint32_t, 256> OggCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t r = i << 24;
+    for (int bit = 0; bit < 8; ++bit) {
+      r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    }
+    table[i] = r;
+  }
+  return table;
+}
+
+// The page's checksum as Ogg computes it: over the whole page with the checksum's bytes 0.
+std::uint32_t OggCrc(std::string page) {
+  static const std::array<std::uint32_t, 256> kTable = OggCrcTable();
+  std::fill(page.begin() + 22, page.begin() + 26, '\0');
+  std::uint32_t crc = 0;
+  for (const char c : page) {
+    crc = (crc << 8) ^ kTable[((crc >> 24) ^ static_cast<unsigned char>(c)) & 0xFF];
+  }
+  return crc;
+}
+
+std::uint32_t StoredCrc(const std::string& header) {
+  return Byte(header, 22) | Byte(header, 23) << 8 | Byte(header, 24) << 16 |
+         static_cast<std::uint32_t>(Byte(header, 25)) << 24;
+}
+
+// The offset of the first page after the header packets (Vorbis has three, Opus two; the
+// last of them ends a page in both), or -1.
+std::int64_t OggAudioStart(int fd, int headerPackets) {
+  std::int64_t offset = 0;
+  int packets = 0;
+  while (packets < headerPackets) {
+    const std::optional<OggPage> page = ReadOggPage(fd, offset);
+    if (!page) {
+      return -1;
+    }
+    for (std::size_t i = 27; i < page->header.size(); ++i) {
+      packets += Byte(page->header, i) < 255 ? 1 : 0;
+    }
+    offset += static_cast<std::int64_t>(page->header.size() + page->bodySize);
+  }
+  return offset;
+}
+
+std::optional<std::string> CompareOggAudio(int fd, int copyFd, int headerPackets) {
+  std::int64_t at = OggAudioStart(fd, headerPackets);
+  std::int64_t copyAt = OggAudioStart(copyFd, headerPackets);
+  if (at < 0 || copyAt < 0) {
+    return "The copy's Ogg headers cannot be read.";
+  }
+  const std::int64_t size = SizeOf(fd);
+  const std::int64_t copySize = SizeOf(copyFd);
+  while (at < size || copyAt < copySize) {
+    const std::optional<OggPage> page = ReadOggPage(fd, at);
+    const std::optional<OggPage> copy = ReadOggPage(copyFd, copyAt);
+    if (!page || !copy) {
+      return page || copy ? "The copy's Ogg pages differ from the file's."
+                          : "The file's Ogg pages cannot be read.";
+    }
+    // Version, flags, position, stream serial; the segment table; not the sequence number
+    // or the checksum.
+    const std::string body =
+        ReadAt(fd, at + static_cast<std::int64_t>(page->header.size()), page->bodySize);
+    const std::string copyBody =
+        ReadAt(copyFd, copyAt + static_cast<std::int64_t>(copy->header.size()), copy->bodySize);
+    if (page->header.compare(0, 18, copy->header, 0, 18) != 0 ||
+        page->header.compare(26, std::string::npos, copy->header, 26, std::string::npos) != 0 ||
+        body != copyBody || copyBody.size() != copy->bodySize) {
+      return "The copy's Ogg pages differ from the file's.";
+    }
+    if (OggCrc(copy->header + copyBody) != StoredCrc(copy->header)) {
+      return "A page of the copy fails its Ogg checksum.";
+    }
+    at += static_cast<std::int64_t>(page->header.size() + page->bodySize);
+    copyAt += static_cast<std::int64_t>(copy->header.size() + copy->bodySize);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int copyFd) {
+  switch (format) {
+    case CodedFormat::Flac:
+      if (!SameTail(fd, FlacFramesStart(fd), copyFd, FlacFramesStart(copyFd))) {
+        return "The copy's FLAC frames differ from the file's.";
+      }
+      return std::nullopt;
+    case CodedFormat::Mp3: {
+      const auto tag = static_cast<std::int64_t>(Id3v2Size(ReadAt(fd, 0, 10)));
+      const auto copyTag = static_cast<std::int64_t>(Id3v2Size(ReadAt(copyFd, 0, 10)));
+      if (!SameTail(fd, tag, copyFd, copyTag)) {
+        return "The copy's MP3 frames differ from the file's.";
+      }
+      return std::nullopt;
+    }
+    case CodedFormat::OggVorbis:
+      return CompareOggAudio(fd, copyFd, 3);
+    case CodedFormat::OggOpus:
+      return CompareOggAudio(fd, copyFd, 2);
+  }
+  return std::nullopt;
+}
+
+}  // namespace loops

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Whether two compressed files hold the very same coded audio, byte for byte, whatever
+// their tags: FLAC's frames after its metadata blocks; MP3's frames after its ID3v2 tag;
+// an Ogg stream's pages after its header packets, which may be numbered anew after a
+// longer comment (their sequence numbers and checksums change), each compared by its
+// position, flags, segments and body, and its new checksum checked. The same coded audio
+// decodes to the same samples in any decoder, so this stands for decoding both and
+// comparing, at a small part of the cost. Reads through pread; never throws.
+
+#include <optional>
+#include <string>
+
+namespace loops {
+
+enum class CodedFormat { Flac, Mp3, OggVorbis, OggOpus };
+
+// Nothing when the audio is the same; else what differs.
+std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int copyFd);
+
+}  // namespace loops
