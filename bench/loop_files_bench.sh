@@ -69,7 +69,7 @@ echo
 echo "tremlet-loop --write-tags over a fresh copy of the corpus, 5 runs (wall seconds, median):"
 wall=$(for _ in 1 2 3 4 5; do
   rm -rf "$tagged" && cp -a "$corpus" "$tagged" && cat "$tagged"/*/* > /dev/null
-  seconds_of "$tool" -r -q --write-tags --json "$tagged"
+  seconds_of "$tool" -r -q --write-tags --json "$tagged" 2>/dev/null
 done | median)
 printf '  writing    %8.3f s  %8.0f files/s\n' "$wall" "$(echo "$files / $wall" | bc -l)"
 "$tool" -r -q --write-tags "$tagged" 2>&1 > /dev/null | tail -n 1 | sed "s/^/  again: /" || true

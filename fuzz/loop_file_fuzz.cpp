@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a loop file, read from memory through libsndfile's virtual I/O and TagLib:
 // reading never crashes or hangs, and gives either a reading that holds together or a
-// sentence. The same bytes as a file name and a tag go through the tempo readers.
+// sentence. The same bytes as a file name and a tag go through the tempo readers, and as
+// a file being tagged through the chunk lister and the coded-audio comparison.
 
 #include <cmath>
 #include <cstddef>
@@ -9,10 +10,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "core/tempo_form.h"
 #include "loops/beat_count.h"
+#include "loops/coded_audio.h"
 #include "loops/loop_reading.h"
 #include "loops/mpeg_gapless.h"
+#include "loops/riff_chunks.h"
 
 namespace {
 
@@ -57,6 +63,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto tempo = loops::TempoInTag(bytes)) {
     Check(*tempo >= 1 && *tempo <= 999);
+  }
+  const int fd = memfd_create("fuzz", 0);
+  if (fd >= 0 && write(fd, data, size) == static_cast<ssize_t>(size)) {
+    const loops::ChunkListing listing = loops::ListChunks(fd, static_cast<std::int64_t>(size));
+    Check(listing.file.has_value() != !listing.error.empty());
+    if (listing.file) {
+      for (const loops::Chunk& chunk : listing.file->chunks) {
+        Check(chunk.DataOffset() + chunk.size <= static_cast<std::int64_t>(size));
+        if (chunk.id == loops::kAcidId) {
+          static_cast<void>(loops::ReadAcid(fd, chunk));
+        }
+      }
+    }
+    // A file compared with itself: never a crash or a hang, and the same where the
+    // audio is whatever follows a tag.
+    for (const loops::CodedFormat format :
+         {loops::CodedFormat::Flac, loops::CodedFormat::OggVorbis, loops::CodedFormat::OggOpus}) {
+      static_cast<void>(loops::CompareCodedAudio(format, fd, fd));
+    }
+    Check(!loops::CompareCodedAudio(loops::CodedFormat::Mp3, fd, fd));
+  }
+  if (fd >= 0) {
+    close(fd);
   }
   static_cast<void>(loops::HasGaplessInfo(bytes));
   static_cast<void>(loops::Id3v2Size(bytes));

@@ -66,22 +66,38 @@ bool SameTail(int fd, std::int64_t from, int copyFd, std::int64_t copyFrom) {
   return true;
 }
 
-// Where a FLAC stream's first frame starts: past "fLaC" and its metadata blocks, each a
-// byte of last-block flag and type and three of length. An ID3v2 tag may come first.
-std::int64_t FlacFramesStart(int fd) {
+// A FLAC stream's metadata blocks but those a tag writer rewrites (the Vorbis comment, the
+// padding, the pictures), each with its header: past "fLaC", each is a byte of last-block
+// flag and type and three of length. An ID3v2 tag may come first. With where the first
+// frame starts, -1 where the blocks cannot be read.
+struct FlacBlocks {
+  std::vector<std::string> kept;
+  std::int64_t framesStart = -1;
+};
+
+FlacBlocks ReadFlacBlocks(int fd) {
+  constexpr unsigned kPadding = 1, kVorbisComment = 4, kPicture = 6;
+  FlacBlocks blocks;
   std::int64_t at = static_cast<std::int64_t>(Id3v2Size(ReadAt(fd, 0, 10)));
   if (ReadAt(fd, at, 4) != "fLaC") {
-    return -1;
+    return blocks;
   }
   at += 4;
   while (true) {
     const std::string header = ReadAt(fd, at, 4);
     if (header.size() < 4) {
-      return -1;
+      return blocks;
     }
-    at += 4 + (std::int64_t{Byte(header, 1)} << 16 | Byte(header, 2) << 8 | Byte(header, 3));
+    const unsigned type = Byte(header, 0) & 0x7F;
+    const std::size_t length =
+        std::size_t{Byte(header, 1)} << 16 | Byte(header, 2) << 8 | Byte(header, 3);
+    if (type != kPadding && type != kVorbisComment && type != kPicture) {
+      blocks.kept.push_back(std::to_string(type) + ":" + ReadAt(fd, at + 4, length));
+    }
+    at += 4 + static_cast<std::int64_t>(length);
     if ((Byte(header, 0) & 0x80) != 0) {
-      return at;
+      blocks.framesStart = at;
+      return blocks;
     }
   }
 }
@@ -140,30 +156,54 @@ std::uint32_t StoredCrc(const std::string& header) {
          static_cast<std::uint32_t>(Byte(header, 25)) << 24;
 }
 
-// The offset of the first page after the header packets (Vorbis has three, Opus two; the
-// last of them ends a page in both), or -1.
-std::int64_t OggAudioStart(int fd, int headerPackets) {
+// The header packets (Vorbis has three, Opus two; the last of them ends a page in both),
+// and the offset of the first page after them; an empty list where they cannot be read.
+struct OggHeaders {
+  std::vector<std::string> packets;
+  std::int64_t audioStart = -1;
+};
+
+OggHeaders ReadOggHeaders(int fd, std::size_t headerPackets) {
+  OggHeaders headers;
   std::int64_t offset = 0;
-  int packets = 0;
-  while (packets < headerPackets) {
+  std::string packet;
+  while (headers.packets.size() < headerPackets) {
     const std::optional<OggPage> page = ReadOggPage(fd, offset);
     if (!page) {
-      return -1;
+      return {};
     }
-    for (std::size_t i = 27; i < page->header.size(); ++i) {
-      packets += Byte(page->header, i) < 255 ? 1 : 0;
+    const std::string body =
+        ReadAt(fd, offset + static_cast<std::int64_t>(page->header.size()), page->bodySize);
+    std::size_t at = 0;
+    for (std::size_t i = 27; i < page->header.size() && at <= body.size(); ++i) {
+      const unsigned lacing = Byte(page->header, i);
+      packet.append(body, at, lacing);
+      at += lacing;
+      if (lacing < 255) {
+        headers.packets.push_back(std::move(packet));
+        packet.clear();
+      }
     }
     offset += static_cast<std::int64_t>(page->header.size() + page->bodySize);
   }
-  return offset;
+  headers.audioStart = offset;
+  return headers;
 }
 
-std::optional<std::string> CompareOggAudio(int fd, int copyFd, int headerPackets) {
-  std::int64_t at = OggAudioStart(fd, headerPackets);
-  std::int64_t copyAt = OggAudioStart(copyFd, headerPackets);
-  if (at < 0 || copyAt < 0) {
+std::optional<std::string> CompareOggAudio(int fd, int copyFd, std::size_t headerPackets) {
+  const OggHeaders headers = ReadOggHeaders(fd, headerPackets);
+  const OggHeaders copyHeaders = ReadOggHeaders(copyFd, headerPackets);
+  if (headers.packets.empty() || copyHeaders.packets.empty()) {
     return "The copy's Ogg headers cannot be read.";
   }
+  // Every header but the comment (the second) is the codec's own: the same.
+  for (std::size_t i = 0; i < headerPackets; ++i) {
+    if (i != 1 && headers.packets[i] != copyHeaders.packets[i]) {
+      return "The copy's Ogg stream headers differ from the file's.";
+    }
+  }
+  std::int64_t at = headers.audioStart;
+  std::int64_t copyAt = copyHeaders.audioStart;
   const std::int64_t size = SizeOf(fd);
   const std::int64_t copySize = SizeOf(copyFd);
   while (at < size || copyAt < copySize) {
@@ -197,11 +237,17 @@ std::optional<std::string> CompareOggAudio(int fd, int copyFd, int headerPackets
 
 std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int copyFd) {
   switch (format) {
-    case CodedFormat::Flac:
-      if (!SameTail(fd, FlacFramesStart(fd), copyFd, FlacFramesStart(copyFd))) {
+    case CodedFormat::Flac: {
+      const FlacBlocks blocks = ReadFlacBlocks(fd);
+      const FlacBlocks copyBlocks = ReadFlacBlocks(copyFd);
+      if (blocks.kept != copyBlocks.kept) {
+        return "The copy's FLAC metadata blocks differ from the file's.";
+      }
+      if (!SameTail(fd, blocks.framesStart, copyFd, copyBlocks.framesStart)) {
         return "The copy's FLAC frames differ from the file's.";
       }
       return std::nullopt;
+    }
     case CodedFormat::Mp3: {
       const auto tag = static_cast<std::int64_t>(Id3v2Size(ReadAt(fd, 0, 10)));
       const auto copyTag = static_cast<std::int64_t>(Id3v2Size(ReadAt(copyFd, 0, 10)));

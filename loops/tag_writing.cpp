@@ -2,13 +2,11 @@
 #include "loops/tag_writing.h"
 
 #include <taglib/aifffile.h>
-#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
@@ -435,16 +433,6 @@ CodedFormat CodedFormatOf(TagFormat format) {
   }
 }
 
-TagLib::PropertyMap PropertiesButTempo(const std::string& path) {
-  const TagLib::FileRef file(path.c_str(), false);
-  TagLib::PropertyMap properties;
-  if (!file.isNull() && file.file() != nullptr) {
-    properties = file.file()->properties();
-    properties.erase(kBpmField);
-  }
-  return properties;
-}
-
 std::string Article(TagPlace place) {
   return place == TagPlace::Vorbis ? "A " : "An ";
 }
@@ -640,9 +628,6 @@ std::optional<std::string> CompareCopy(TagFormat format, const std::string& path
     }
   } else if (Id3FramesButTempo(format, path) != Id3FramesButTempo(format, copyPath)) {
     return "The copy's ID3v2 frames differ from the file's.";
-  }
-  if (PropertiesButTempo(path) != PropertiesButTempo(copyPath)) {
-    return "The copy's tags differ from the file's.";
   }
   return std::nullopt;
 }

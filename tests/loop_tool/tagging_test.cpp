@@ -15,6 +15,11 @@
 #include <map>
 #include <optional>
 
+#include <taglib/id3v1tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
+
 #include "loop_tool/file_walk.h"
 #include "loops/loop_reading.h"
 #include "loops/tag_writing.h"
@@ -201,6 +206,34 @@ TEST(Tagging, EveryFormatGetsItsPlacesAndKeepsEverythingElse) {
       EXPECT_EQ(Tag(path).outcome, TagsOutcome::Unchanged);
       EXPECT_EQ(SnapshotOf(path), written);
     }
+  }
+}
+
+TEST(Tagging, TagsOfOtherKindsStayBesideTheNewOne) {
+  // A sound editor's WAV has a LIST/INFO chunk and no ID3 chunk; an old MP3 an ID3v1 tag
+  // and no ID3v2 tag.
+  fixtures::Folder folder;
+  const fs::path wav = WriteLoop(folder / "loop.wav", Format::Wav);
+  {
+    TagLib::RIFF::WAV::File file(wav.c_str());
+    file.InfoTag()->setTitle("from the editor");
+    ASSERT_TRUE(file.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripNone));
+  }
+  const fs::path mp3 = WriteLoop(folder / "loop.mp3", Format::Mp3);
+  {
+    TagLib::MPEG::File file(mp3.c_str());
+    file.ID3v1Tag(true)->setTitle("from the old player");
+    ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone));
+  }
+  for (const fs::path& path : {wav, mp3}) {
+    SCOPED_TRACE(path.filename());
+    const std::string before = fixtures::ReadBytes(path);
+    const loop_tool::Tagging tagging = Tag(path);
+    EXPECT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.error;
+    const std::string after = fixtures::ReadBytes(path);
+    const std::string title =
+        path.extension() == ".wav" ? "from the editor" : "from the old player";
+    EXPECT_NE(after.find(title), std::string::npos);
   }
 }
 
