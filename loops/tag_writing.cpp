@@ -518,10 +518,11 @@ TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, doubl
         std::optional<double> beats;
         if (acid->beats > 0) {
           beats = acid->beats;
-        } else if (const auto tempo = UsableTempo(acid->tempo)) {
+        } else if (const auto tempo = UsableTempo(static_cast<double>(acid->tempo))) {
           beats = BeatsAtTempo(seconds, *tempo);
         }
-        tags.tempos.push_back({TagPlace::Acid, TempoText(TagPlace::Acid, acid->tempo), beats});
+        tags.tempos.push_back(
+            {TagPlace::Acid, TempoText(TagPlace::Acid, static_cast<double>(acid->tempo)), beats});
       }
     }
   }
