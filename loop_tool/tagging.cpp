@@ -66,28 +66,18 @@ double TempoToWrite(const loops::LoopReading& reading) {
   return reading.tempo;
 }
 
-Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
-                    const TaggingOptions& options) {
-  if (reading.beatsFrom == loops::BeatsSource::None) {
-    return {TagsOutcome::Skipped, "A one-shot has no tempo to write.", {}};
-  }
-  Original original;
-  if (std::string error = original.Open(path); !error.empty()) {
-    return Failed(std::move(error));
-  }
-  const loops::TaggableFile taggable = loops::TaggableFormatOf(original.fd());
-  if (!taggable.format) {
-    return Failed(taggable.error);
-  }
-  const loops::TagFormat format = *taggable.format;
-  const loops::TempoTags now =
-      loops::ReadTempoTags(format, original.path(), original.fd(), reading.seconds);
-  if (!now.error.empty()) {
-    return Failed(now.error);
-  }
+namespace {
 
-  // Each place holds nothing, the count, or another count.
+// What a file's places call for: the places to write, or an outcome without writing.
+struct Plan {
   std::vector<loops::TagPlace> places;
+  std::optional<Tagging> outcome;
+};
+
+Plan PlanTags(loops::TagFormat format, const loops::TempoTags& now,
+              const loops::LoopReading& reading, bool force) {
+  // Each place holds nothing, the count, or another count.
+  Plan plan;
   for (const loops::TagPlace place : loops::TempoPlaces(format)) {
     bool held = false;
     bool heldRight = true;
@@ -96,42 +86,46 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
         held = true;
         if (tempo.beats != reading.beats) {
           heldRight = false;
-          if (!options.force) {
-            return {TagsOutcome::Kept, {}, tempo.text};
+          if (!force) {
+            plan.outcome = Tagging{TagsOutcome::Kept, {}, tempo.text};
+            return plan;
           }
         }
       }
     }
     if (!held || !heldRight) {
-      places.push_back(place);
+      plan.places.push_back(place);
     }
   }
-  if (places.empty()) {
-    return {TagsOutcome::Unchanged, {}, {}};
+  if (plan.places.empty()) {
+    plan.outcome = Tagging{TagsOutcome::Unchanged, {}, {}};
+    return plan;
   }
   const double tempo = TempoToWrite(reading);
   if (const double heard = loops::BeatsAtTempo(reading.seconds, tempo);
       tempo != reading.tempo && heard != reading.beats) {
     // No place can carry it: any reader takes the grid's tempo to another count.
     const long trim = std::lround(reading.listening->trimMs.value_or(0));
-    return Failed("It is cut " + std::to_string(std::labs(trim)) + " ms " +
-                  (trim < 0 ? "short of" : "past") + " its grid, half a beat or more: the grid's " +
-                  core::FormatFieldNumber(tempo, true) + " BPM would read back as " +
-                  core::FormatFieldNumberExactly(heard) + " beats, not " +
-                  core::FormatFieldNumberExactly(reading.beats) + ".");
+    plan.outcome = Failed(
+        "It is cut " + std::to_string(std::labs(trim)) + " ms " + (trim < 0 ? "short of" : "past") +
+        " its grid, half a beat or more: the grid's " + core::FormatFieldNumber(tempo, true) +
+        " BPM would read back as " + core::FormatFieldNumberExactly(heard) + " beats, not " +
+        core::FormatFieldNumberExactly(reading.beats) + ".");
+    return plan;
   }
-  for (const loops::TagPlace place : places) {
+  for (const loops::TagPlace place : plan.places) {
     if (auto reason = loops::CannotCarry(place, reading.seconds, reading.beats, tempo)) {
-      return Failed(*reason);
+      plan.outcome = Failed(*reason);
+      return plan;
     }
   }
-  if (std::string error = original.CannotReplace(); !error.empty()) {
-    return Failed(std::move(error));
-  }
-  if (options.dryRun) {
-    return {TagsOutcome::WouldWrite, {}, {}};
-  }
+  return plan;
+}
 
+// The tagged copy made, checked and put in the file's place, step by step.
+Tagging Replace(const Original& original, loops::TagFormat format,
+                const std::vector<loops::TagPlace>& places, const loops::LoopReading& reading,
+                const TaggingOptions& options) {
   auto step = [&](TaggingStep done, const std::string& temporary) {
     if (options.afterStep) {
       options.afterStep(done, temporary);
@@ -142,9 +136,9 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
     return Failed(std::move(error));
   }
   step(TaggingStep::Created, copy.path());
-  if (std::string error =
-          loops::WriteTaggedCopy(format, original.path(), original.fd(), original.status().st_size,
-                                 copy.path(), copy.fd(), places, reading.beats, tempo);
+  if (std::string error = loops::WriteTaggedCopy(format, original.path(), original.fd(),
+                                                 original.status().st_size, copy.path(), copy.fd(),
+                                                 places, reading.beats, TempoToWrite(reading));
       !error.empty()) {
     return Failed(std::move(error));
   }
@@ -166,6 +160,39 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
   }
   step(TaggingStep::Replaced, copy.path());
   return {TagsOutcome::Written, {}, {}};
+}
+
+}  // namespace
+
+Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
+                    const TaggingOptions& options) {
+  if (reading.beatsFrom == loops::BeatsSource::None) {
+    return {TagsOutcome::Skipped, "A one-shot has no tempo to write.", {}};
+  }
+  Original original;
+  if (std::string error = original.Open(path); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  const loops::TaggableFile taggable = loops::TaggableFormatOf(original.fd());
+  if (!taggable.format) {
+    return Failed(taggable.error);
+  }
+  const loops::TempoTags now =
+      loops::ReadTempoTags(*taggable.format, original.path(), original.fd(), reading.seconds);
+  if (!now.error.empty()) {
+    return Failed(now.error);
+  }
+  const Plan plan = PlanTags(*taggable.format, now, reading, options.force);
+  if (plan.outcome) {
+    return *plan.outcome;
+  }
+  if (std::string error = original.CannotReplace(); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  if (options.dryRun) {
+    return {TagsOutcome::WouldWrite, {}, {}};
+  }
+  return Replace(original, *taggable.format, plan.places, reading, options);
 }
 
 }  // namespace loop_tool
