@@ -1,44 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loops/coded_audio.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "loops/file_bytes.h"
 #include "loops/mpeg_gapless.h"
 
 namespace loops {
 namespace {
-
-constexpr std::size_t kBlockBytes = 1 << 20;
-
-std::string ReadAt(int fd, std::int64_t offset, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
-std::int64_t SizeOf(int fd) {
-  const off_t end = lseek(fd, 0, SEEK_END);
-  return end < 0 ? -1 : static_cast<std::int64_t>(end);
-}
 
 unsigned Byte(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
@@ -47,23 +19,8 @@ unsigned Byte(const std::string& bytes, std::size_t at) {
 // Whether the files from these offsets to their ends are the same bytes.
 bool SameTail(int fd, std::int64_t from, int copyFd, std::int64_t copyFrom) {
   const std::int64_t size = SizeOf(fd);
-  if (from < 0 || copyFrom < 0 || size - from != SizeOf(copyFd) - copyFrom) {
-    return false;
-  }
-  std::vector<char> block(kBlockBytes);
-  std::vector<char> copyBlock(kBlockBytes);
-  while (from < size) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - from, kBlockBytes));
-    if (pread(fd, block.data(), want, static_cast<off_t>(from)) != static_cast<ssize_t>(want) ||
-        pread(copyFd, copyBlock.data(), want, static_cast<off_t>(copyFrom)) !=
-            static_cast<ssize_t>(want) ||
-        std::memcmp(block.data(), copyBlock.data(), want) != 0) {
-      return false;
-    }
-    from += static_cast<std::int64_t>(want);
-    copyFrom += static_cast<std::int64_t>(want);
-  }
-  return true;
+  return from >= 0 && copyFrom >= 0 && size - from == SizeOf(copyFd) - copyFrom &&
+         SameBytesAt(fd, from, copyFd, copyFrom, size - from);
 }
 
 // A FLAC stream's metadata blocks but those a tag writer rewrites (the Vorbis comment, the
@@ -78,13 +35,13 @@ struct FlacBlocks {
 FlacBlocks ReadFlacBlocks(int fd) {
   constexpr unsigned kPadding = 1, kVorbisComment = 4, kPicture = 6;
   FlacBlocks blocks;
-  std::int64_t at = static_cast<std::int64_t>(Id3v2Size(ReadAt(fd, 0, 10)));
-  if (ReadAt(fd, at, 4) != "fLaC") {
+  std::int64_t at = static_cast<std::int64_t>(Id3v2Size(BytesAt(fd, 0, 10)));
+  if (BytesAt(fd, at, 4) != "fLaC") {
     return blocks;
   }
   at += 4;
   while (true) {
-    const std::string header = ReadAt(fd, at, 4);
+    const std::string header = BytesAt(fd, at, 4);
     if (header.size() < 4) {
       return blocks;
     }
@@ -92,7 +49,7 @@ FlacBlocks ReadFlacBlocks(int fd) {
     const std::size_t length =
         std::size_t{Byte(header, 1)} << 16 | Byte(header, 2) << 8 | Byte(header, 3);
     if (type != kPadding && type != kVorbisComment && type != kPicture) {
-      blocks.kept.push_back(std::to_string(type) + ":" + ReadAt(fd, at + 4, length));
+      blocks.kept.push_back(std::to_string(type) + ":" + BytesAt(fd, at + 4, length));
     }
     at += 4 + static_cast<std::int64_t>(length);
     if ((Byte(header, 0) & 0x80) != 0) {
@@ -112,12 +69,12 @@ struct OggPage {
 std::optional<OggPage> ReadOggPage(int fd, std::int64_t offset) {
   OggPage page;
   page.offset = offset;
-  page.header = ReadAt(fd, offset, 27);
+  page.header = BytesAt(fd, offset, 27);
   if (page.header.size() < 27 || page.header.compare(0, 4, "OggS") != 0) {
     return std::nullopt;
   }
   const std::size_t segments = Byte(page.header, 26);
-  const std::string table = ReadAt(fd, offset + 27, segments);
+  const std::string table = BytesAt(fd, offset + 27, segments);
   if (table.size() < segments) {
     return std::nullopt;
   }
@@ -173,7 +130,7 @@ OggHeaders ReadOggHeaders(int fd, std::size_t headerPackets) {
       return {};
     }
     const std::string body =
-        ReadAt(fd, offset + static_cast<std::int64_t>(page->header.size()), page->bodySize);
+        BytesAt(fd, offset + static_cast<std::int64_t>(page->header.size()), page->bodySize);
     std::size_t at = 0;
     for (std::size_t i = 27; i < page->header.size() && at <= body.size(); ++i) {
       const unsigned lacing = Byte(page->header, i);
@@ -216,9 +173,9 @@ std::optional<std::string> CompareOggAudio(int fd, int copyFd, std::size_t heade
     // Version, flags, position, stream serial; the segment table; not the sequence number
     // or the checksum.
     const std::string body =
-        ReadAt(fd, at + static_cast<std::int64_t>(page->header.size()), page->bodySize);
+        BytesAt(fd, at + static_cast<std::int64_t>(page->header.size()), page->bodySize);
     const std::string copyBody =
-        ReadAt(copyFd, copyAt + static_cast<std::int64_t>(copy->header.size()), copy->bodySize);
+        BytesAt(copyFd, copyAt + static_cast<std::int64_t>(copy->header.size()), copy->bodySize);
     if (page->header.compare(0, 18, copy->header, 0, 18) != 0 ||
         page->header.compare(26, std::string::npos, copy->header, 26, std::string::npos) != 0 ||
         body != copyBody || copyBody.size() != copy->bodySize) {
@@ -249,8 +206,8 @@ std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int cop
       return std::nullopt;
     }
     case CodedFormat::Mp3: {
-      const auto tag = static_cast<std::int64_t>(Id3v2Size(ReadAt(fd, 0, 10)));
-      const auto copyTag = static_cast<std::int64_t>(Id3v2Size(ReadAt(copyFd, 0, 10)));
+      const auto tag = static_cast<std::int64_t>(Id3v2Size(BytesAt(fd, 0, 10)));
+      const auto copyTag = static_cast<std::int64_t>(Id3v2Size(BytesAt(copyFd, 0, 10)));
       if (!SameTail(fd, tag, copyFd, copyTag)) {
         return "The copy's MP3 frames differ from the file's.";
       }

@@ -1,29 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loops/riff_chunks.h"
 
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstring>
+
+#include "loops/file_bytes.h"
 
 namespace loops {
 namespace {
 
 bool ReadExactly(int fd, void* buffer, std::size_t count, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, count - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+  const std::string bytes = BytesAt(fd, offset, count);
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  return bytes.size() == count;
 }
 
 std::uint32_t Get32(const unsigned char* bytes, bool bigEndian) {

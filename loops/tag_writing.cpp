@@ -23,6 +23,7 @@
 #include "loops/audio_formats.h"
 #include "loops/beat_count.h"
 #include "loops/coded_audio.h"
+#include "loops/file_bytes.h"
 #include "loops/riff_chunks.h"
 
 namespace loops {
@@ -36,23 +37,6 @@ constexpr std::size_t kBlockBytes = 1 << 20;
 
 std::string ErrnoSentence(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error) + ".";
-}
-
-std::string Head(int fd, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
 }
 
 bool Has(const std::vector<TagPlace>& places, TagPlace place) {
@@ -184,30 +168,6 @@ std::string CopyRange(int fd, int copyFd, std::int64_t from, std::int64_t to) {
   return {};
 }
 
-// Whether bytes [from, from + count) of two files are the same.
-bool SameBytes(int fd, std::int64_t from, int otherFd, std::int64_t otherFrom, std::int64_t count) {
-  std::vector<char> block(kBlockBytes);
-  std::vector<char> other(kBlockBytes);
-  while (count > 0) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, kBlockBytes));
-    if (pread(fd, block.data(), want, static_cast<off_t>(from)) != static_cast<ssize_t>(want) ||
-        pread(otherFd, other.data(), want, static_cast<off_t>(otherFrom)) !=
-            static_cast<ssize_t>(want) ||
-        std::memcmp(block.data(), other.data(), want) != 0) {
-      return false;
-    }
-    from += static_cast<std::int64_t>(want);
-    otherFrom += static_cast<std::int64_t>(want);
-    count -= static_cast<std::int64_t>(want);
-  }
-  return true;
-}
-
-std::int64_t FileSize(int fd) {
-  const off_t end = lseek(fd, 0, SEEK_END);
-  return end < 0 ? -1 : static_cast<std::int64_t>(end);
-}
-
 // The WAV copy with a new acid chunk before the audio: every other chunk as it was, any
 // acid chunk it had replaced (keeping the fields no one documents), the RIFF size grown.
 std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, double beats, double tempo) {
@@ -318,7 +278,7 @@ std::string SpellId3ChunkAsBefore(int fd, std::int64_t size, int copyFd) {
   if (old.file && FindChunk(*old.file, kId3Chunks[0]) != nullptr) {
     return {};
   }
-  const ChunkListing copy = ListChunks(copyFd, FileSize(copyFd));
+  const ChunkListing copy = ListChunks(copyFd, SizeOf(copyFd));
   const Chunk* chunk = copy.file ? FindChunk(*copy.file, kId3Chunks[0]) : nullptr;
   if (chunk == nullptr) {
     return "TagLib wrote no ID3 chunk into the copy.";
@@ -384,8 +344,8 @@ std::vector<TagLib::ByteVector> XiphButTempo(TagFormat format, const std::string
 
 // Every chunk but the tempo's places, byte for byte and in order; the audio among them.
 std::optional<std::string> CompareChunks(int fd, int copyFd, bool acidWritten) {
-  const ChunkListing old = ListChunks(fd, FileSize(fd));
-  const ChunkListing copy = ListChunks(copyFd, FileSize(copyFd));
+  const ChunkListing old = ListChunks(fd, SizeOf(fd));
+  const ChunkListing copy = ListChunks(copyFd, SizeOf(copyFd));
   if (!old.file || !copy.file) {
     return "The copy's chunks cannot be read.";
   }
@@ -413,7 +373,7 @@ std::optional<std::string> CompareChunks(int fd, int copyFd, bool acidWritten) {
     const Chunk& a = *oldKept[i];
     const Chunk& b = *copyKept[i];
     if (a.id != b.id || a.size != b.size ||
-        !SameBytes(fd, a.DataOffset(), copyFd, b.DataOffset(), a.size)) {
+        !SameBytesAt(fd, a.DataOffset(), copyFd, b.DataOffset(), a.size)) {
       return "The copy's \"" + a.id + "\" chunk differs from the file's.";
     }
   }
@@ -452,7 +412,7 @@ std::string TagPlaceName(TagPlace place) {
 }
 
 TaggableFile TaggableFormatOf(int fd) {
-  const std::string head = Head(fd, 36);
+  const std::string head = BytesAt(fd, 0, 36);
   const AudioFormat* format = FormatOfHead(std::string_view(head).substr(0, 12));
   if (format == nullptr) {
     return {std::nullopt, "It is not a " + FormatNames(" or ") + " file."};
@@ -509,7 +469,7 @@ TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, doubl
   TempoTags tags;
   const std::vector<TagPlace> places = TempoPlaces(format);
   if (Has(places, TagPlace::Acid)) {
-    const ChunkListing listing = ListChunks(fd, FileSize(fd));
+    const ChunkListing listing = ListChunks(fd, SizeOf(fd));
     if (!listing.file) {
       return {{}, listing.error};
     }

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loops/file_bytes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace loops {
+namespace {
+
+// Compared a block at a time, so that memory stays small however long the file.
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+}  // namespace
+
+std::string BytesAt(int fd, std::int64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, bytes.data() + done, count - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+bool SameBytesAt(int fd, std::int64_t from, int otherFd, std::int64_t otherFrom,
+                 std::int64_t count) {
+  if (from < 0 || otherFrom < 0 || count < 0) {
+    return false;
+  }
+  while (count > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, kBlockBytes));
+    const std::string block = BytesAt(fd, from, want);
+    if (block.size() != want || BytesAt(otherFd, otherFrom, want) != block) {
+      return false;
+    }
+    from += static_cast<std::int64_t>(want);
+    otherFrom += static_cast<std::int64_t>(want);
+    count -= static_cast<std::int64_t>(want);
+  }
+  return true;
+}
+
+std::int64_t SizeOf(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
+}
+
+}  // namespace loops
