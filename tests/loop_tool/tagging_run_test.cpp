@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real tremlet-loop tagging a library, killed at random instants, and on file systems
-// that are full or read-only.
+// The real tremlet-loop tagging a library, killed at instants across a run, and on file
+// systems that are full or read-only.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <thread>
 
 #include "loops/loop_reading.h"
@@ -126,17 +125,21 @@ TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
   fs::create_directory(scratch);
   const std::map<std::string, std::string> files = MakeLibrary(source, 40);
 
-  std::mt19937 random(20261212);
-  std::uniform_int_distribution<int> delayMs(2, 250);
+  // The kills fall across a whole run's length, as this machine takes it.
+  Restore(library, files);
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(StartTagging(library), &status, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+  constexpr int kKills = 16;
   int leftovers = 0;
   int partly = 0;
-  for (int run = 0; run < 16; ++run) {
+  for (int run = 0; run < kKills; ++run) {
     Restore(library, files);
     const pid_t tool = StartTagging(library);
     ASSERT_GT(tool, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    std::this_thread::sleep_for(whole * (2 * run + 1) / (2 * kKills));
     kill(tool, SIGKILL);
-    int status = 0;
     waitpid(tool, &status, 0);
     const Check check = CheckLibrary(library, files, scratch);
     leftovers += check.leftovers;
@@ -147,9 +150,7 @@ TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
   EXPECT_GT(leftovers, 0);
 
   // A whole run after a killed one tags the rest and removes the leftover.
-  const pid_t tool = StartTagging(library);
-  int status = 0;
-  waitpid(tool, &status, 0);
+  waitpid(StartTagging(library), &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const Check done = CheckLibrary(library, files, scratch);
   EXPECT_EQ(done.tagged, static_cast<int>(files.size()));
