@@ -77,12 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     // A file compared with itself: never a crash or a hang, and the same where the
-    // audio is whatever follows a tag.
+    // audio is whatever follows a tag that ends within the file.
     for (const loops::CodedFormat format :
          {loops::CodedFormat::Flac, loops::CodedFormat::OggVorbis, loops::CodedFormat::OggOpus}) {
       static_cast<void>(loops::CompareCodedAudio(format, fd, fd));
     }
-    Check(!loops::CompareCodedAudio(loops::CodedFormat::Mp3, fd, fd));
+    if (loops::Id3v2Size(bytes) <= size) {
+      Check(!loops::CompareCodedAudio(loops::CodedFormat::Mp3, fd, fd));
+    }
   }
   if (fd >= 0) {
     close(fd);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loops/riff_chunks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -71,7 +72,8 @@ ChunkListing ListChunks(int fd, std::int64_t fileSize) {
     chunk.id.assign(reinterpret_cast<const char*>(chunkHeader), 4);
     chunk.offset = offset;
     chunk.size = Get32(chunkHeader + 4, file.bigEndian);
-    if (chunk.DataOffset() + chunk.size > file.formEnd) {
+    // The header may count a last pad byte the file lacks; never data past its end.
+    if (chunk.DataOffset() + chunk.size > std::min(file.formEnd, fileSize)) {
       return {std::nullopt, "Its \"" + chunk.id + "\" chunk runs past the end of the file."};
     }
     offset = chunk.End();
