@@ -13,7 +13,12 @@
 #include <cstring>
 #include <vector>
 
+#include "loops/file_bytes.h"
+
 namespace loop_tool {
+
+using loops::ErrnoSentence;
+
 namespace {
 
 // The random part of a temporary name; mkostemps fills it.
@@ -21,10 +26,6 @@ constexpr std::string_view kRandomPart = "XXXXXX";
 // Room left in a name of at most NAME_MAX bytes for the original's name.
 constexpr std::size_t kMostNameKept =
     NAME_MAX - 1 - 1 - kRandomPart.size() - kTemporarySuffix.size();
-
-std::string ErrnoSentence(std::string_view what, int error) {
-  return std::string(what) + ": " + std::strerror(error) + ".";
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 
@@ -19,11 +20,6 @@ namespace {
 // enough that memory stays flat however long the run.
 constexpr std::size_t kInFlightPerJob = 8;
 constexpr std::size_t kInFlightExtra = 16;
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // "3 written, 120 unchanged, 2 kept, 0 failed"; a dry run's "would write"; one-shots
 // where there were any.
@@ -89,7 +85,7 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       }
       return;
     }
-    if (options.writeTags && IsTemporaryName(NameOf(path))) {
+    if (options.writeTags && IsTemporaryName(std::filesystem::path(path).filename().string())) {
       outcome.result.error = "It is a temporary file a tagging run left, not audio.";
       return;
     }

@@ -136,9 +136,9 @@ Tagging Replace(const Original& original, loops::TagFormat format,
     return Failed(std::move(error));
   }
   step(TaggingStep::Created, copy.path());
-  if (std::string error = loops::WriteTaggedCopy(format, original.path(), original.fd(),
-                                                 original.status().st_size, copy.path(), copy.fd(),
-                                                 places, reading.beats, TempoToWrite(reading));
+  if (std::string error =
+          loops::WriteTaggedCopy(format, original.fd(), original.status().st_size, copy.path(),
+                                 copy.fd(), places, reading.beats, TempoToWrite(reading));
       !error.empty()) {
     return Failed(std::move(error));
   }

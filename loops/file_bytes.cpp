@@ -53,6 +53,10 @@ bool SameBytesAt(int fd, std::int64_t from, int otherFd, std::int64_t otherFrom,
   return true;
 }
 
+std::string ErrnoSentence(std::string_view what, int error) {
+  return std::string(what) + ": " + std::strerror(error) + ".";
+}
+
 std::int64_t SizeOf(int fd) {
   struct stat status {};
   return fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;

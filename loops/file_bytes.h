@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace loops {
 
@@ -19,5 +20,10 @@ bool SameBytesAt(int fd, std::int64_t from, int otherFd, std::int64_t otherFrom,
 
 // The file's size, or -1.
 std::int64_t SizeOf(int fd);
+
+// What failed and why, as records give it:
+//   ErrnoSentence("It cannot be opened", ENOENT) -> "It cannot be opened: No such file or
+//   directory."
+std::string ErrnoSentence(std::string_view what, int error);
 
 }  // namespace loops

@@ -19,6 +19,7 @@
 #include "core/tempo_form.h"
 #include "loops/audio_formats.h"
 #include "loops/beat_grid.h"
+#include "loops/file_bytes.h"
 #include "loops/listening_constants.h"
 #include "loops/mpeg_gapless.h"
 #include "loops/onset_envelope.h"
@@ -285,10 +286,6 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
     reading.listening = listening;
   }
   return {reading, {}};
-}
-
-std::string ErrnoSentence(const char* what, int error) {
-  return std::string(what) + ": " + std::strerror(error) + ".";
 }
 
 }  // namespace

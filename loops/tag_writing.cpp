@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "core/field_number.h"
@@ -34,10 +33,6 @@ constexpr const char* kBpmField = "BPM";
 // Chunks that hold an ID3v2 tag; TagLib reads either spelling and writes "ID3 ".
 constexpr std::string_view kId3Chunks[] = {"ID3 ", "id3 "};
 constexpr std::size_t kBlockBytes = 1 << 20;
-
-std::string ErrnoSentence(const char* what, int error) {
-  return std::string(what) + ": " + std::strerror(error) + ".";
-}
 
 bool Has(const std::vector<TagPlace>& places, TagPlace place) {
   return std::find(places.begin(), places.end(), place) != places.end();
@@ -551,10 +546,9 @@ std::optional<std::string> CannotCarry(TagPlace place, double seconds, double be
   return std::nullopt;
 }
 
-std::string WriteTaggedCopy(TagFormat format, const std::string& path, int fd, std::int64_t size,
+std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
                             const std::string& copyPath, int copyFd,
                             const std::vector<TagPlace>& places, double beats, double tempo) {
-  (void)path;
   std::string error = Has(places, TagPlace::Acid) ? CopyWithAcid(fd, size, copyFd, beats, tempo)
                                                   : CopyRange(fd, copyFd, 0, size);
   if (!error.empty()) {

@@ -61,11 +61,11 @@ std::string TempoText(TagPlace place, double tempo);
 // loop so long that rounding the tempo changes the count, or 4.5 beats in an acid chunk.
 std::optional<std::string> CannotCarry(TagPlace place, double seconds, double beats, double tempo);
 
-// Copies the file open as `fd` (`size` bytes, at `path`) into the empty file `copyFd` at
+// Copies the file open as `fd` (`size` bytes) into the empty file `copyFd` at
 // `copyPath`, with the tempo (and for an acid chunk the beats) in each of `places`, each
 // replacing what that place held; every other byte, chunk and tag as it was. The copy is
 // not flushed. An empty string when done.
-std::string WriteTaggedCopy(TagFormat format, const std::string& path, int fd, std::int64_t size,
+std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
                             const std::string& copyPath, int copyFd,
                             const std::vector<TagPlace>& places, double beats, double tempo);
 
