@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Sounds made to order for listening's tests and measurements, beside DrumLoop: loops with
+// no drum in them (pads, drones, noise), busy hand percussion, and one-shots. Mono; each
+// is repeatable: the same arguments give the same samples.
+
+#include <vector>
+
+namespace loops::testing {
+
+// What sustains: one onset at the start, then sound at full level to the file's end.
+enum class Sustain {
+  Pad,    // a chord of three detuned notes with their harmonics, fading in
+  Drone,  // one low note and its fifth, beating slowly
+  Noise,  // filtered noise, swelling and ebbing
+};
+
+struct SustainedLoop {
+  Sustain kind;
+  double seconds;
+  unsigned seed = 1;  // the chord, the fade-in, the filter
+  int rate = 44100;
+
+  std::vector<float> Samples() const;
+};
+
+// Sixteenth notes of congas and a shaker, as a hand-percussion loop plays them: accents on
+// the beats, the off-beats softer, ghost notes between, every other sixteenth late by
+// `swing` of a sixteenth, each hand up to 15 ms off the beat; a few ghost notes left out.
+struct HandPercussion {
+  double tempo;
+  int beats;
+  double swing = 0;
+  unsigned seed = 1;
+  int rate = 44100;
+
+  std::vector<float> Samples() const;
+};
+
+// One struck sound, ringing out over `seconds`.
+enum class Hit { Kick, Snare, Tom, Clap, Crash };
+
+struct OneShot {
+  Hit hit;
+  double seconds;
+  unsigned seed = 1;
+  int rate = 44100;
+
+  std::vector<float> Samples() const;
+};
+
+}  // namespace loops::testing
