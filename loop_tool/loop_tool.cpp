@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kInFlightPerJob = 8;
 constexpr std::size_t kInFlightExtra = 16;
 
-// "3 written, 120 unchanged, 2 kept, 0 failed"; a dry run's "would write"; one-shots
+// "3 written, 120 unchanged, 2 kept, 0 failed"; a dry run's "would write"; the skipped
 // where there were any.
 class TagsSummary {
  public:
@@ -35,7 +35,8 @@ class TagsSummary {
             std::to_string(Of(TagsOutcome::Kept)) + " kept, " + std::to_string(failed()) +
             " failed";
     if (Of(TagsOutcome::Skipped) > 0) {
-      line += ", " + std::to_string(Of(TagsOutcome::Skipped)) + " skipped (one-shots)";
+      line += ", " + std::to_string(Of(TagsOutcome::Skipped)) +
+              " skipped (one-shots and guessed counts)";
     }
     return line;
   }
@@ -74,7 +75,7 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
 
   // Writing replaces files through temporary ones; the walk removes those a killed run left.
   FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun);
-  const TaggingOptions tagging{options.force, options.dryRun, {}};
+  const TaggingOptions tagging{options.force, options.dryRun, options.loop.range, {}};
   ReadingPool pool(jobs, [&](Outcome& outcome) {
     const std::string& path = outcome.path;
     if (path == kStandardInput) {

@@ -280,9 +280,11 @@ const std::array<Column, 20> kColumns = {{
      true,
      false,
      true},
-    {"error",
+    {"tags_reason",
      [](const Record& r) -> Value {
-       return Outcome(r) == TagsOutcome::Failed ? Value(r.tagging->error) : Absent{};
+       return Outcome(r) == TagsOutcome::Failed || Outcome(r) == TagsOutcome::Skipped
+                  ? Value(r.tagging->error)
+                  : Absent{};
      },
      {},
      true,

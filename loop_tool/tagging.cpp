@@ -39,6 +39,18 @@ std::optional<std::string> ReadsBackDifferently(const std::string& copyPath,
   return std::nullopt;
 }
 
+// A guess that the audio does not make sure of: a count by length alone (not listened to),
+// or one heard as ambiguous; unless the user's range leaves that count alone.
+bool UnsureGuess(const loops::LoopReading& reading, const std::optional<loops::TempoRange>& range) {
+  if (reading.beatsFrom != loops::BeatsSource::Guess) {
+    return false;
+  }
+  if (range && loops::OnlyCountInRange(reading.candidates, *range)) {
+    return false;
+  }
+  return !reading.listening || reading.listening->ambiguous;
+}
+
 }  // namespace
 
 std::string_view TagsOutcomeName(TagsOutcome outcome) {
@@ -168,6 +180,12 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
                     const TaggingOptions& options) {
   if (reading.beatsFrom == loops::BeatsSource::None) {
     return {TagsOutcome::Skipped, "A one-shot has no tempo to write.", {}};
+  }
+  if (UnsureGuess(reading, options.range)) {
+    return {TagsOutcome::Skipped,
+            "The count is a guess: no clear rhythm, or another count is nearly as likely. Give "
+            "it with --beats, or the tempos it keeps to with --range.",
+            {}};
   }
   Original original;
   if (std::string error = original.Open(path); !error.empty()) {

@@ -5,9 +5,12 @@
 // (loops/tag_writing.h), into a copy beside the file that is flushed, read back and
 // compared with the file before it takes the file's place (loop_tool/file_replacement.h).
 // A file whose places already give its count is not touched; one whose places give another
-// count is kept unless forced.
+// count is kept unless forced. A count the file, its name or the user gives is written; a
+// guess only where the hits follow it clearly and no other count comes close, or where the
+// user's range leaves that count alone.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +23,7 @@ enum class TagsOutcome {
   Unchanged,   // its tags already give the count
   Kept,        // its tags give another count; not forced
   WouldWrite,  // a dry run
-  Skipped,     // a one-shot: no tempo to write
+  Skipped,     // a one-shot, or a count only guessed: no tempo sure enough to write
   Failed,
 };
 
@@ -39,6 +42,8 @@ enum class TaggingStep { Created, Copied, Finished, Verified, Replaced };
 struct TaggingOptions {
   bool force = false;
   bool dryRun = false;
+  // The tempos the user keeps guesses to: where they leave one count, it is the user's.
+  std::optional<loops::TempoRange> range;
   std::function<void(TaggingStep, const std::string& temporaryPath)> afterStep;
 };
 

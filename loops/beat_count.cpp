@@ -43,13 +43,17 @@ bool Nearer(double a, double b, double centreSquared) {
   return product > centreSquared ? a == low : a == high;
 }
 
-// From the low end up to, not including, the high end: in a range of one octave, such as
-// 80 to 160, exactly one of the candidates (which double) lies.
+}  // namespace
+
 bool InRange(double tempo, TempoRange range) {
   return tempo >= range.min && tempo < range.max;
 }
 
-}  // namespace
+bool OnlyCountInRange(const Candidates& candidates, TempoRange range) {
+  return std::count_if(candidates.begin(), candidates.end(), [&](const Candidate& candidate) {
+           return InRange(candidate.tempo, range);
+         }) == 1;
+}
 
 std::string_view BeatsSourceName(BeatsSource source) {
   switch (source) {

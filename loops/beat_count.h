@@ -36,6 +36,15 @@ using Candidates = std::array<Candidate, kCandidateBeats.size()>;
 //   CandidatesFor(2)[2] -> {4, 120}
 Candidates CandidatesFor(double seconds);
 
+// Whether a tempo lies in the range: from its low end up to, not including, its high end,
+// so that in a range of one octave, such as 80 to 160, exactly one candidate lies.
+bool InRange(double tempo, TempoRange range);
+
+// Whether the range leaves a single candidate: then a count guessed in it is the range's.
+//   OnlyCountInRange(CandidatesFor(2), {80, 160})  -> true   // 120 BPM, 4 beats
+//   OnlyCountInRange(CandidatesFor(2), {50, 250})  -> false  // 60, 120 and 240 BPM
+bool OnlyCountInRange(const Candidates& candidates, TempoRange range);
+
 // The candidate whose tempo lies in the range: in an octave such as the default, exactly
 // one does. Where more do (a wider range), the one nearest the range's middle by ratio
 // (its geometric mean); on an exact tie, the one with more beats. Where none does (a

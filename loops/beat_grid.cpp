@@ -22,8 +22,10 @@ double TempoPrior(double tempo) {
 
 }  // namespace
 
-BeatGrid::BeatGrid(std::span<const float> strength, double framesPerSecond, double seconds)
+BeatGrid::BeatGrid(std::span<const float> strength, std::span<const float> breadth,
+                   double framesPerSecond, double seconds)
     : strength_(strength.begin(), strength.end()),
+      breadth_(breadth.begin(), breadth.end()),
       framesPerSecond_(framesPerSecond),
       seconds_(seconds) {
   for (float& value : strength_) {
@@ -47,6 +49,12 @@ BeatGrid::BeatGrid(std::span<const float> strength, double framesPerSecond, doub
   for (std::size_t i = 0; i < strength_.size(); ++i) {
     input[i] = strength_[i] - mean;
   }
+  double energy = 0;
+  for (std::size_t i = 0; i < strength_.size(); ++i) {
+    energy += static_cast<double>(input[i]) * static_cast<double>(input[i]);
+  }
+  chance_ = std::sqrt(energy);
+  hitsSpread_ = HitsSpread();
   fft.Run();
   spectrum_.resize(padded / 2 + 1);
   for (std::size_t bin = 0; bin < spectrum_.size(); ++bin) {
@@ -54,39 +62,45 @@ BeatGrid::BeatGrid(std::span<const float> strength, double framesPerSecond, doub
   }
 }
 
-bool BeatGrid::OneShot(std::span<const int> candidates) const {
-  if (spectrum_.empty() || candidates.empty() || !HitsRecur()) {
-    return true;
-  }
-  return std::none_of(candidates.begin(), candidates.end(), [&](int beats) {
-    return Score(BestTempo(60.0 * beats / seconds_)) >= kClearRhythm;
-  });
-}
-
-bool BeatGrid::HitsRecur() const {
-  // Strong onsets, each a local peak at least a separation after the last; a loop's come
-  // back in the second half of the file, a single hit's rattle and ring stay early. The
-  // last window's frames are left out: a click where the file was cut is no hit.
+bool BeatGrid::HitsSpread() const {
+  // Strong onsets, each a peak that stands out from the envelope around it and comes at
+  // least a separation after the last. The last window's frames are left out: a click
+  // where the file was cut is no hit.
   const std::size_t heard =
       strength_.size() > kHopsPerWindow ? strength_.size() - kHopsPerWindow : 0;
   const float peak = *std::max_element(strength_.begin(), strength_.end());
   const auto threshold = static_cast<float>(kOnsetShare * static_cast<double>(peak));
   const auto separation =
       static_cast<std::size_t>(std::ceil(kOnsetSeparationSeconds * framesPerSecond_));
+  const auto context = static_cast<std::size_t>(kOnsetContextSeconds * framesPerSecond_);
+  const auto standsOut = [&](std::size_t i) {
+    const std::size_t first = i > context ? i - context : 0;
+    const std::size_t end = std::min(strength_.size(), i + context + 1);
+    const double around =
+        std::accumulate(strength_.begin() + static_cast<std::ptrdiff_t>(first),
+                        strength_.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
+    return static_cast<double>(strength_[i]) * static_cast<double>(end - first) >=
+           kOnsetContrast * around;
+  };
   int onsets = 0;
   std::size_t last = 0;
   for (std::size_t i = 0; i < heard; ++i) {
     const bool isPeak = strength_[i] >= threshold && (i == 0 || strength_[i] >= strength_[i - 1]) &&
                         (i + 1 == strength_.size() || strength_[i] >= strength_[i + 1]);
-    if (isPeak && (onsets == 0 || i - last >= separation)) {
+    if (isPeak && (onsets == 0 || i - last >= separation) && standsOut(i) &&
+        breadth_[i] >= kOnsetBands) {
       ++onsets;
       last = i;
-      if (onsets >= 2 && i >= strength_.size() / 2) {
+      if (onsets >= kFewestGridOnsets && i >= strength_.size() / 2) {
         return true;
       }
     }
   }
   return false;
+}
+
+bool BeatGrid::HitsFollow(double tempo) const {
+  return hitsSpread_ && Score(tempo) * total_ >= kClearGrid * chance_;
 }
 
 double BeatGrid::Score(double tempo) const {
@@ -147,13 +161,16 @@ double BeatGrid::HalfBeatRatio(double tempo) const {
   if (!(period >= 2) || strength_.empty()) {
     return 0;
   }
-  // The strongest of a frame and its neighbours: a hit may fall between frames.
+  // The strongest frame near each place: a hit may fall between frames, and a played one
+  // a little early or late.
+  const auto reach =
+      std::max<std::ptrdiff_t>(1, std::lround(kTimingSlackSeconds * framesPerSecond_));
   const auto at = [&](double position) -> double {
     const auto i = static_cast<std::ptrdiff_t>(std::lround(position));
     const auto size = static_cast<std::ptrdiff_t>(strength_.size());
     float most = 0;
-    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, i - 1); k <= std::min(size - 1, i + 1);
-         ++k) {
+    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, i - reach);
+         k <= std::min(size - 1, i + reach); ++k) {
       most = std::max(most, strength_[static_cast<std::size_t>(k)]);
     }
     return static_cast<double>(most);
@@ -198,17 +215,21 @@ HeardCount BeatGrid::HearCount(std::span<const int> candidates) const {
       second = total;
     }
   }
-  heard.ambiguous = best - second < kAmbiguousMargin;
+  // A count is a guess unless the hits follow its tempo clearly and no other count comes
+  // close; where the caller's range leaves one count, the range chose it.
+  heard.ambiguous =
+      candidates.size() > 1 &&
+      (best - second < kAmbiguousMargin || !HitsFollow(BestTempo(60.0 * *heard.beats / seconds_)));
   return heard;
 }
 
 GridFit BeatGrid::Fit(double beats, double exactTempo, std::int64_t frames, int sampleRate) const {
   GridFit fit;
   const double best = BestTempo(exactTempo);
-  const double bestScore = Score(best);
-  if (!(bestScore >= kClearRhythm)) {
+  if (!HitsFollow(best)) {
     return fit;
   }
+  const double bestScore = Score(best);
   // Cut at a whole BPM: the length is within one frame of that tempo's.
   const double whole = std::round(exactTempo);
   const double wholeFrames = whole > 0 ? beats * 60 / whole * sampleRate : 0;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What an onset envelope says of a loop: whether it is one at all, how many beats it
-// holds, the tempo its hits follow, and whether the file is cut on that grid
-// (loops/listening_constants.h has the why of each number). Never throws; a silent,
-// empty or one-frame envelope gives a one-shot with no grid.
+// What an onset envelope says of a loop: how many beats it holds, the tempo its hits
+// follow, and whether the file is cut on that grid (loops/listening_constants.h has the
+// why of each number). Never throws; a silent, empty or one-frame envelope gives no grid.
 
 #include <cstdint>
 #include <optional>
@@ -27,17 +26,17 @@ struct GridFit {
 class BeatGrid {
  public:
   // `strength` at `framesPerSecond`, of a file `seconds` long.
-  BeatGrid(std::span<const float> strength, double framesPerSecond, double seconds);
+  BeatGrid(std::span<const float> strength, std::span<const float> breadth, double framesPerSecond,
+           double seconds);
 
-  // A single hit, or a sound whose hits follow no grid at any of `candidates` (counts
-  // whose exact tempo the caller allows); a file too short for any count's tempo too.
-  bool OneShot(std::span<const int> candidates) const;
-
-  // The count among `candidates` of a file that is no one-shot; nothing without candidates.
+  // The count among `candidates` (counts whose exact tempo the caller allows) of a file that
+  // is no one-shot; nothing without candidates. Ambiguous where the hits follow no clear
+  // grid at the count's tempo, or another count is nearly as likely.
   HeardCount HearCount(std::span<const int> candidates) const;
 
   // The grid at `beats` beats over the file's length; `exactTempo` is what the length
-  // gives (the calculator's), `frames` at `sampleRate` the length itself.
+  // gives (the calculator's), `frames` at `sampleRate` the length itself. Nothing where
+  // the hits follow no clear grid near that tempo, or there are too few hits.
   GridFit Fit(double beats, double exactTempo, std::int64_t frames, int sampleRate) const;
 
  private:
@@ -48,13 +47,18 @@ class BeatGrid {
   double BestTempo(double tempo) const;
   // Mean strength at the half-beats over that at the beats, at the beats' best phase.
   double HalfBeatRatio(double tempo) const;
-  // Whether strong onsets come again in the second half of the file.
-  bool HitsRecur() const;
+  // Whether there are enough strong onsets, some in the second half, to follow a grid.
+  bool HitsSpread() const;
+  // Whether the hits follow `tempo` clearly better than chance.
+  bool HitsFollow(double tempo) const;
 
   std::vector<float> strength_;
+  std::vector<float> breadth_;
   double framesPerSecond_;
   double seconds_;
   double total_ = 0;
+  double chance_ = 0;  // the spectrum's root-mean-square: a shuffled envelope's score
+  bool hitsSpread_ = false;
   std::size_t paddedSize_ = 0;
   std::vector<float> spectrum_;  // magnitudes of the zero-padded, mean-removed envelope
 };

@@ -53,9 +53,33 @@ inline constexpr double kGridSearchSpan = 0.12;
 // golden-section search between its neighbours.
 inline constexpr double kGridSearchStep = 0.001;
 inline constexpr int kRefinements = 24;
-// Below this best score the hits follow no clear grid: no grid tempo is given (the
-// prototype's threshold).
-inline constexpr double kClearRhythm = 0.12;
+// Hits follow a grid only where there are hits: at least this many onsets, some of them in
+// the second half of the file (a pad's or a drone's single onset, its swell and its
+// beating make none) (ours, on the generated pads, drones and noise).
+inline constexpr int kFewestGridOnsets = 4;
+// A hit counts as an onset at this share of the strongest; a sustained sound's wobble
+// stays under it (ours, on the generated one-shots and pads).
+inline constexpr double kOnsetShare = 0.3;
+// Onsets closer than this are one hit: a flam, a kick's click and its body (ours).
+inline constexpr double kOnsetSeparationSeconds = 0.05;
+// A hit is short: its peak stands this many times over the envelope's mean in the
+// context around it. A drum's hit stands 8 to 30 times over it, a pad's beating, a
+// drone's slow swell and noise's flicker 2 to 5 times (ours, on the generated pads,
+// drones and noise, and lmms-common's loops).
+inline constexpr double kOnsetContextSeconds = 0.1;
+inline constexpr double kOnsetContrast = 6;
+// A hit starts sound across the spectrum; a partial's beating or a drone's swell raises
+// one band, or a few, at a time. The bands a frame raises are counted as the participation
+// ratio of their rises, (sum of rises)^2 / (sum of squared rises): n bands rising alike
+// count n. Onsets of lmms-common's loops raise 5 to 35, most over 12; the generated pads'
+// and drones' beating 3 to 7 (ours).
+inline constexpr float kOnsetBands = 7;
+// And only where they follow it clearly better than chance. Chance is the spectrum's
+// root-mean-square over all frequencies (by Parseval's theorem, the square root of the
+// envelope's energy): what the same envelope, its frames shuffled, scores at any tempo. A
+// lone impulse's flat spectrum scores 1 at every tempo; n clicks on a grid score the
+// square root of n.
+inline constexpr double kClearGrid = 2;
 // A file is off its grid when its own length's tempo scores this much below the best
 // (the prototype's threshold).
 inline constexpr double kOffGridFall = 0.07;
@@ -77,22 +101,43 @@ inline constexpr double kTempoSpreadOctaves = 0.6;
 // one. Weight and ceiling of the reward for filled half-beats (the prototype's).
 inline constexpr double kHalfBeatWeight = 3;
 inline constexpr double kHalfBeatCeiling = 0.3;
-// Two counts whose totals lie this close are both plausible: the record says so (ours;
-// the prior alone parts 100 and 200 BPM by 0.34).
-inline constexpr double kAmbiguousMargin = 0.1;
+// Beats and half-beats are looked for this far either side of their place: a played hit
+// is some milliseconds early or late. Within a frame alone (3 ms), generated hand
+// percussion played up to 15 ms off found its off-beats empty at 94 to 97 BPM and was
+// counted at twice its tempo; much wider, its ghost notes fill the doubled count's
+// half-beats (ours: 6 to 18 ms tried; this one counted 30 of 40 right).
+inline constexpr double kTimingSlackSeconds = 0.012;
+// Two counts whose totals lie this close are both plausible: the record says so, and the
+// count is not written into the file. Where both octaves' half-beats are filled, the
+// prior alone parts them: by 0.13 at 89 and 178 BPM, 0.31 at 85 and 170, 0.34 at 100
+// and 200. At 0.2, 9 of the 12 generated hand-percussion loops at 85 to 92 BPM counted
+// at twice their tempo say so (ours).
+inline constexpr double kAmbiguousMargin = 0.2;
 
 // ---- one-shots ----
-// A one-shot is a file too short for any count's tempo, one whose strong onsets do not come
-// again in its second half (a snare's rattle and a tom's ring stay early), or one whose
-// hits follow no clear grid (kClearRhythm) at any count. Measured on the 824 one-shots of
-// Debian's hydrogen-drumkits and lmms-common: two onsets anywhere let 109 pass for loops,
-// the second half (less the last window) 35; of lmms-common's 27 loops, one brass phrase
-// whose second half holds a note became a one-shot.
-// A hit counts as an onset at this share of the strongest; a one-shot's tail (a kick's
-// body, a pad's swell) stays under it (ours, on the generated one-shots).
-inline constexpr double kOnsetShare = 0.3;
-// Onsets closer than this are one hit: a flam, a kick's click and its body (ours).
-inline constexpr double kOnsetSeparationSeconds = 0.05;
+// A one-shot decays and never attacks again; a loop sounds on to its cut, or its level
+// falls and rises again to near its loudest. The level is a window's power, its mean taken
+// out, in windows of two steps. Measured on 92 one-shots of a free collection, 71 of
+// lmms-common's drums, 770 of Debian's hydrogen-drumkits, 40 real loops and 1,600
+// generated loops, these values (the prototype of this rule's) caught 91, 69 and 713 of
+// the one-shots (rolls and flams attack again) and called none of the loops a one-shot.
+inline constexpr double kLevelStepSeconds = 0.01;
+// An attack: a rise of this much within this time...
+inline constexpr double kAttackRiseDb = 9;
+inline constexpr double kAttackRiseSeconds = 0.1;
+// ...to within this much of the loudest window...
+inline constexpr double kAttackNearLoudestDb = 12;
+// ...from a dip this far under what sounded before it (the first attack has none).
+inline constexpr double kAttackAfterFallDb = 6;
+// With no attack after the first: a one-shot when the loudest window of its last part is
+// this far under the loudest, or when the whole is shorter than a loop can be.
+inline constexpr double kEndShare = 0.25;
+inline constexpr double kDecayedEndDb = 10;
+inline constexpr double kShortestLoopSeconds = 0.5;
+// Levels are read no lower than the floor; a sound whose loudest window stays under the
+// silence level holds nothing to hear (16-bit audio's dither lies near -96 dB).
+inline constexpr double kLevelFloorDb = -120;
+inline constexpr double kSilenceDb = -80;
 
 // ---- bounds ----
 // Only the start of a long file is heard: two minutes hold any loop, and keep a worker's

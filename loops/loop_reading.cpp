@@ -20,6 +20,7 @@
 #include "loops/audio_formats.h"
 #include "loops/beat_grid.h"
 #include "loops/file_bytes.h"
+#include "loops/level_course.h"
 #include "loops/listening_constants.h"
 #include "loops/mpeg_gapless.h"
 #include "loops/onset_envelope.h"
@@ -147,9 +148,15 @@ std::optional<double> TempoTag(const TagLib::FileRef& file) {
   return TempoInTag(it->second.front().to8Bit(true));
 }
 
-// The start of the audio, mixed to mono, into an onset envelope; how many seconds of it.
-OnsetEnvelope Hear(SNDFILE* audio, const SF_INFO& info, double& secondsHeard) {
-  OnsetEnvelope envelope(info.samplerate);
+// What the start of the audio, mixed to mono, sounds like.
+struct Heard {
+  OnsetEnvelope envelope;
+  LevelCourse level;
+  double seconds = 0;
+};
+
+Heard Hear(SNDFILE* audio, const SF_INFO& info) {
+  Heard sound{OnsetEnvelope(info.samplerate), LevelCourse(info.samplerate)};
   const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
   const auto most = static_cast<sf_count_t>(listening::kMostSecondsHeard * info.samplerate);
   // A block of about 64 Ki samples whatever the channel count.
@@ -164,9 +171,8 @@ OnsetEnvelope Hear(SNDFILE* audio, const SF_INFO& info, double& secondsHeard) {
       if (got <= 0) {
         break;
       }
-      if (channels == 1) {
-        envelope.Add(std::span(block.data(), static_cast<std::size_t>(got)));
-      } else {
+      std::span<const float> samples(block.data(), static_cast<std::size_t>(got));
+      if (channels > 1) {
         for (sf_count_t frame = 0; frame < got; ++frame) {
           float sum = 0;
           for (std::size_t channel = 0; channel < channels; ++channel) {
@@ -174,14 +180,17 @@ OnsetEnvelope Hear(SNDFILE* audio, const SF_INFO& info, double& secondsHeard) {
           }
           mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
         }
-        envelope.Add(std::span(mono.data(), static_cast<std::size_t>(got)));
+        samples = std::span(mono.data(), static_cast<std::size_t>(got));
       }
+      sound.envelope.Add(samples);
+      sound.level.Add(samples);
       heard += got;
     }
   }
-  envelope.Finish();
-  secondsHeard = static_cast<double>(heard) / info.samplerate;
-  return envelope;
+  sound.envelope.Finish();
+  sound.level.Finish();
+  sound.seconds = static_cast<double>(heard) / info.samplerate;
+  return sound;
 }
 
 // The counts listened for: those whose tempo lies in the caller's range, or else in the
@@ -192,7 +201,7 @@ std::vector<int> CandidatesHeard(const Candidates& candidates,
       TempoRange{listening::kLowestCandidateTempo, listening::kHighestCandidateTempo});
   std::vector<int> heard;
   for (const Candidate& candidate : candidates) {
-    if (candidate.tempo >= allowed.min && candidate.tempo < allowed.max) {
+    if (InRange(candidate.tempo, allowed)) {
       heard.push_back(candidate.beats);
     }
   }
@@ -255,10 +264,12 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   std::optional<BeatGrid> grid;
   Listening listening;
   if (options.listen) {
-    const OnsetEnvelope envelope = Hear(audio.get(), info, listening.secondsHeard);
-    grid.emplace(envelope.strength(), envelope.framesPerSecond(), reading.seconds);
+    const Heard sound = Hear(audio.get(), info);
+    listening.secondsHeard = sound.seconds;
+    grid.emplace(sound.envelope.strength(), sound.envelope.breadth(),
+                 sound.envelope.framesPerSecond(), reading.seconds);
     const std::vector<int> candidates = CandidatesHeard(reading.candidates, options.range);
-    listening.oneShot = grid->OneShot(candidates);
+    listening.oneShot = candidates.empty() || sound.level.OneShot();
     evidence.heardBeats = [&, candidates]() -> std::optional<int> {
       if (listening.oneShot) {
         return std::nullopt;

@@ -95,6 +95,7 @@ void OnsetEnvelope::Frame(const float* samples) {
   fft_.Run();
   if (bands_.empty()) {
     strength_.push_back(0);
+    breadth_.push_back(0);
     return;
   }
   // Not std::abs: its hypot guards against overflow no FFT of samples can reach, and
@@ -132,12 +133,15 @@ void OnsetEnvelope::Frame(const float* samples) {
     }
   }
   float flux = 0;
+  float squares = 0;
   for (std::size_t band = 0; band < bands; ++band) {
     float reference = 0;
     for (std::size_t row = 0; row < rows; ++row) {
       reference = std::max(reference, recent_[row * bands + band]);
     }
-    flux += std::max(0.0f, bands_[band] - reference);
+    const float rise = bands_[band] - reference;
+    flux += std::max(0.0f, rise);
+    squares += rise > 0 ? rise * rise : 0.0f;
   }
   // What later frames compare with, in place of the oldest row: each band's level and its
   // neighbours' greatest.
@@ -154,6 +158,7 @@ void OnsetEnvelope::Frame(const float* samples) {
   }
   nextRow_ = (nextRow_ + 1) % rows;
   strength_.push_back(flux);
+  breadth_.push_back(squares > 0 ? flux * flux / squares : 0.0f);
 }
 
 }  // namespace loops

@@ -24,6 +24,9 @@ class OnsetEnvelope {
 
   // One strength per frame, not negative; frame t is centred on sample t * hop().
   const std::vector<float>& strength() const { return strength_; }
+  // How many bands rise sharply in each frame: a hit's onset raises many at once, a
+  // partial's beating one.
+  const std::vector<float>& breadth() const { return breadth_; }
   double framesPerSecond() const { return framesPerSecond_; }
   std::size_t hop() const { return hop_; }
 
@@ -46,6 +49,7 @@ class OnsetEnvelope {
   std::size_t nextRow_ = 0;
   RealFft fft_;
   std::vector<float> strength_;
+  std::vector<float> breadth_;
 };
 
 }  // namespace loops

@@ -254,5 +254,8 @@ std::optional<LoopRecord> ParseLoopRecord(std::string_view line) {
   if (const auto* onGrid = Field<bool>(*fields, "on_grid")) {
     record.onGrid = *onGrid;
   }
+  if (const auto* ambiguous = Field<bool>(*fields, "ambiguous")) {
+    record.ambiguous = *ambiguous;
+  }
   return record;
 }

@@ -16,6 +16,7 @@ struct LoopRecord {
   bool exact = true;
   std::optional<double> beats;      // nothing for a one-shot that nothing gives a count
   std::string beatsFrom;            // "option", "loop-info", "tag", "name", "guess" or "none"
+  bool ambiguous = false;           // a guess another count came close to, or no rhythm shows
   std::optional<double> gridTempo;  // the tempo the hits follow, where that is clear
   std::optional<bool> onGrid;       // whether the file's length fits that grid
 };

@@ -229,12 +229,14 @@ void CTempoCalcDlg::OnDropFiles(HDROP drop) {
   }
   // Only the form changes, as a user typing would: nothing is computed until a click.
   // Where the file is not cut on the grid its hits follow, the period is the length of its
-  // beats on that grid, and a message says which length went in.
-  const bool offGrid = loop->beats && loop->gridTempo && loop->onGrid == false;
+  // beats on that grid, and a message says which length went in. A count only guessed,
+  // with no clear rhythm or another count as likely, is the user's to type.
+  const bool sureCount = loop->beats && !loop->ambiguous;
+  const bool offGrid = sureCount && loop->gridTempo && loop->onGrid == false;
   const double period =
       offGrid ? core::ConvertBeats(*loop->gridTempo, *loop->beats) : loop->seconds;
   m_period.SetWindowText(core::FormatFieldNumberExactly(period));
-  if (loop->beats) {
+  if (sureCount) {
     m_beats.SetWindowText(core::FormatFieldNumberExactly(*loop->beats));
   }
   if (offGrid) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "loops/loop_reading.h"
+#include "loops/testing/sounds.h"
 #include "tests/loops/fixtures.h"
 
 namespace {
@@ -129,13 +130,13 @@ TEST_F(Library, JsonNumbersReadBackAsTheVeryDoubles) {
 }
 
 TEST_F(Library, OptionsChangeTheCountTheGuessAndTheDecimals) {
-  const std::string a = Path("a.flac");  // 2 s of a steady tone, a one-shot by ear
+  const std::string a = Path("a.flac");  // 2 s of a steady tone: no rhythm to hear
   EXPECT_NE(Tool({"--fast", a}).out.find("120.000"), std::string::npos);
   EXPECT_NE(Tool({"--fast", "--full", a}).out.find("120.000000"), std::string::npos);
   EXPECT_NE(Tool({"--fast", "--range", "40-80", a}).out.find(" 60.000"), std::string::npos);
   EXPECT_NE(Tool({"--beats=2.5", a}).out.find(" 75.000"), std::string::npos);
   EXPECT_NE(Tool({"--fast", "-j1", a}).out.find("120.000"), std::string::npos);
-  EXPECT_NE(Tool({a}).out.find("one-shot"), std::string::npos);
+  EXPECT_NE(Tool({a}).out.find("guess?"), std::string::npos);
 }
 
 TEST(LoopTool, UsageErrorsExitWithTwo) {
@@ -168,19 +169,30 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
   fixtures::WriteLoop(folder / "b.flac", Format::Flac, {.tempo = 120, .beats = 4});
   fixtures::SetTempoTag(folder / "b.flac", "90");
   fixtures::WriteLoop(folder / "c.caf", Format::Caf, {.tempo = 120, .beats = 4});
-  fixtures::WriteAudio(folder / "d.wav", Format::Wav, 22050);  // a quiet tone: a one-shot
+  fixtures::WriteSound(folder / "d.wav", Format::Wav,
+                       loops::testing::OneShot{loops::testing::Hit::Kick, 0.5}.Samples());
+  fixtures::WriteSound(folder / "e.wav", Format::Wav,
+                       loops::testing::SustainedLoop{loops::testing::Sustain::Pad, 2}.Samples());
   const std::string dir = folder.path().string();
 
   const ToolRun dry = Tool({"--write-tags", "-n", "--csv", dir});
   EXPECT_EQ(dry.status, 1);
-  EXPECT_TRUE(Lines(dry.out).front().ends_with(",existing_tempo,error,tags\r"));
-  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",,,would-write\r")) << dry.out;
+  EXPECT_TRUE(Lines(dry.out).front().ends_with(",existing_tempo,tags_reason,tags\r"));
+  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",false,2,,,would-write\r")) << dry.out;
   EXPECT_TRUE(
       Lines(dry.out)[2].ends_with(",3,tag,90,90.000,false,90,90.000,true,0,false,2,,,unchanged\r"));
   EXPECT_TRUE(Lines(dry.out)[3].ends_with(",,Tags are not written into CAF files.,failed\r"));
-  EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,,skipped\r")) << dry.out;
+  EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,A one-shot has no tempo to write.,skipped\r"));
+  // A pad: a loop, but its count only a guess, which is not written.
+  EXPECT_TRUE(
+      Lines(dry.out)[5].ends_with(",true,2,,\"The count is a guess: no clear rhythm, or "
+                                  "another count is nearly as likely. Give it with "
+                                  "--beats, or the tempos it keeps to with --range.\","
+                                  "skipped\r"))
+      << dry.out;
   EXPECT_EQ(Lines(dry.err).back(),
-            "tremlet-loop: 1 would write, 1 unchanged, 0 kept, 1 failed, 1 skipped (one-shots)");
+            "tremlet-loop: 1 would write, 1 unchanged, 0 kept, 1 failed, 2 skipped (one-shots and "
+            "guessed counts)");
   EXPECT_EQ(Tool({"--fast", "--json", dir + "/a.wav"}).out.find("tags"), std::string::npos);
 
   // Four beats by the user's word: the file's 90 BPM gives three.

@@ -225,7 +225,7 @@ TEST(TaggingRun, AReadOnlyFileSystemIsReportedAndLeftAlone) {
   }
   EXPECT_EQ(fixtures::ReadBytes(work / "status"), "1\n");
   const std::string records = fixtures::ReadBytes(work / "records");
-  EXPECT_NE(records.find("\"error\":\"It may not be written: Read-only file system.\""),
+  EXPECT_NE(records.find("\"tags_reason\":\"It may not be written: Read-only file system.\""),
             std::string::npos)
       << records;
   EXPECT_NE(records.find("0 written, 0 unchanged, 0 kept, 2 failed"), std::string::npos);

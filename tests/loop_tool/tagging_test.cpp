@@ -260,7 +260,7 @@ TEST(Tagging, AnotherTempoIsKeptUnlessForced) {
     EXPECT_EQ(kept.existingTempo, "90");
     EXPECT_EQ(SnapshotOf(path), before);
 
-    EXPECT_EQ(Tag(path, {.force = true, .dryRun = false, .afterStep = {}}).outcome,
+    EXPECT_EQ(Tag(path, {.force = true, .dryRun = false, .range = {}, .afterStep = {}}).outcome,
               TagsOutcome::Written);
     const int fd = open(path.c_str(), O_RDONLY);
     const loops::TempoTags tags =
@@ -373,7 +373,7 @@ TEST(Tagging, ADryRunWritesNothing) {
   fixtures::Folder folder;
   const fs::path path = WriteLoop(folder / "loop.flac", Format::Flac);
   const Snapshot before = SnapshotOf(path);
-  EXPECT_EQ(Tag(path, {.force = false, .dryRun = true, .afterStep = {}}).outcome,
+  EXPECT_EQ(Tag(path, {.force = false, .dryRun = true, .range = {}, .afterStep = {}}).outcome,
             TagsOutcome::WouldWrite);
   EXPECT_EQ(SnapshotOf(path), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
@@ -405,13 +405,15 @@ TEST(Tagging, KilledAtAnyStepTheFileIsWhollyOldOrWhollyNew) {
     const loops::LoopReading reading = ReadAs(path, 4);
 
     const int status = InChild([&] {
-      loop_tool::TagLoopFile(
-          path, reading,
-          {.force = false, .dryRun = false, .afterStep = [&](TaggingStep step, const std::string&) {
-             if (step == killedAt) {
-               kill(getpid(), SIGKILL);
-             }
-           }});
+      loop_tool::TagLoopFile(path, reading,
+                             {.force = false,
+                              .dryRun = false,
+                              .range = {},
+                              .afterStep = [&](TaggingStep step, const std::string&) {
+                                if (step == killedAt) {
+                                  kill(getpid(), SIGKILL);
+                                }
+                              }});
       return 0;
     });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -439,6 +441,7 @@ TEST(Tagging, ALiveRunsTemporaryFileIsNotRemoved) {
   bool seen = false;
   Tag(path, {.force = false,
              .dryRun = false,
+             .range = {},
              .afterStep = [&](TaggingStep step, const std::string& temporary) {
                if (step == TaggingStep::Copied) {
                  loop_tool::FileWalk walk({folder.path()}, false, true);
@@ -470,16 +473,18 @@ TEST(Tagging, AFileChangedOrGoneUnderneathIsLeftAsItNowIs) {
     fixtures::Folder folder;
     const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
     std::optional<std::string> changed;
-    const loop_tool::Tagging tagging = Tag(
-        path,
-        {.force = false, .dryRun = false, .afterStep = [&](TaggingStep step, const std::string&) {
-           if (step == TaggingStep::Verified) {
-             c.change(path);
-             if (fs::exists(path)) {
-               changed = fixtures::ReadBytes(path);
-             }
-           }
-         }});
+    const loop_tool::Tagging tagging =
+        Tag(path, {.force = false,
+                   .dryRun = false,
+                   .range = {},
+                   .afterStep = [&](TaggingStep step, const std::string&) {
+                     if (step == TaggingStep::Verified) {
+                       c.change(path);
+                       if (fs::exists(path)) {
+                         changed = fixtures::ReadBytes(path);
+                       }
+                     }
+                   }});
     EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
     EXPECT_EQ(tagging.error, "It changed while it was being tagged; it is left as it now is.");
     EXPECT_TRUE(Leftovers(folder.path()).empty());
@@ -612,6 +617,43 @@ TEST(Tagging, OneShotsAndFormatsWithoutAPlaceAreLeftAlone) {
   const loop_tool::Tagging tagging = Tag(caf);
   EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
   EXPECT_EQ(tagging.error, "Tags are not written into CAF files.");
+}
+
+// A guessed count is written only where it is sure: heard clearly, or the one count the
+// user's range leaves.
+TEST(Tagging, OnlySureGuessesAreWritten) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+  const loops::LoopReading heard = ReadAs(path, std::nullopt);
+  ASSERT_EQ(heard.beatsFrom, loops::BeatsSource::Guess);
+  ASSERT_TRUE(heard.listening && !heard.listening->ambiguous);
+  loops::LoopReading ambiguous = heard;
+  ambiguous.listening->ambiguous = true;
+  loops::LoopReading byLength = heard;
+  byLength.listening.reset();
+  const struct {
+    const loops::LoopReading& reading;
+    std::optional<loops::TempoRange> range;
+    TagsOutcome outcome;
+    const char* why;
+  } cases[] = {
+      {heard, std::nullopt, TagsOutcome::WouldWrite, "heard clearly"},
+      {ambiguous, std::nullopt, TagsOutcome::Skipped, "heard, but another count came close"},
+      {ambiguous, loops::TempoRange{100, 200}, TagsOutcome::WouldWrite, "the range's one count"},
+      {ambiguous, loops::TempoRange{50, 250}, TagsOutcome::Skipped, "a range of three counts"},
+      {byLength, std::nullopt, TagsOutcome::Skipped, "by length alone (--fast)"},
+      {byLength, loops::TempoRange{80, 160}, TagsOutcome::WouldWrite, "--fast in one octave"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loop_tool::Tagging tagging = loop_tool::TagLoopFile(
+        path, c.reading, {.force = false, .dryRun = true, .range = c.range, .afterStep = {}});
+    EXPECT_EQ(tagging.outcome, c.outcome);
+    if (c.outcome == TagsOutcome::Skipped) {
+      EXPECT_NE(tagging.error.find("--beats"), std::string::npos);
+      EXPECT_NE(tagging.error.find("--range"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

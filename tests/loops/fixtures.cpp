@@ -90,6 +90,15 @@ void WriteAudio(const std::filesystem::path& path, Format format, std::int64_t f
   }
 }
 
+void WriteSound(const std::filesystem::path& path, Format format, const std::vector<float>& sound) {
+  if (const std::string error = loops::testing::WriteAudio(
+          path, format, static_cast<std::int64_t>(sound.size()), 44100,
+          [&](std::int64_t frame) { return sound[static_cast<std::size_t>(frame)]; });
+      !error.empty()) {
+    throw std::runtime_error(error);
+  }
+}
+
 void AddAcidChunk(const std::filesystem::path& wav, int beats, float tempo) {
   std::string chunk = "acid";
   PutLittle(chunk, 24, 4);

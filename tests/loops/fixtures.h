@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "loops/testing/audio_writer.h"
 
@@ -32,6 +33,9 @@ class Folder {
 // Writes `frames` frames of a quiet tone, mono, at `rate`; throws when it cannot.
 void WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,
                 int rate = 44100);
+
+// Writes these samples, mono, at 44100 Hz; throws when it cannot.
+void WriteSound(const std::filesystem::path& path, Format format, const std::vector<float>& sound);
 
 // Adds a WAV "acid" chunk (before the data) with a beat count and a tempo.
 void AddAcidChunk(const std::filesystem::path& wav, int beats, float tempo);

@@ -13,6 +13,7 @@
 #include "core/tempo_form.h"
 #include "loops/loop_reading.h"
 #include "loops/testing/audio_writer.h"
+#include "loops/testing/sounds.h"
 #include "tests/loops/fixtures.h"
 
 namespace {
@@ -98,6 +99,8 @@ TEST(Listening, OneShotsGetNoCountUnlessTheFileOrTheUserGivesOne) {
     }
     return sound;
   };
+  using loops::testing::Hit;
+  using loops::testing::OneShot;
   const struct {
     std::vector<float> sound;
     const char* why;
@@ -105,6 +108,10 @@ TEST(Listening, OneShotsGetNoCountUnlessTheFileOrTheUserGivesOne) {
       {decaying(0.1, 30, true), "a kick of 0.1 s: no count's tempo is a loop's"},
       {decaying(0.6, 10, true), "a long kick"},
       {decaying(2.5, 2, false), "a crash cymbal ringing out"},
+      {OneShot{Hit::Snare, 0.8}.Samples(), "a snare"},
+      {OneShot{Hit::Tom, 2}.Samples(), "a tom ringing for two seconds"},
+      {OneShot{Hit::Clap, 0.6}.Samples(), "a clap: three hands a few milliseconds apart"},
+      {OneShot{Hit::Crash, 3.5}.Samples(), "a crash, still sounding at the cut"},
       {std::vector<float>(2 * kRate, 0.0f), "silence"},
       {std::vector<float>(2 * kRate, 0.5f), "DC"},
   };
@@ -119,6 +126,52 @@ TEST(Listening, OneShotsGetNoCountUnlessTheFileOrTheUserGivesOne) {
     const loops::LoopReading counted = Listen(c.sound, "x.wav", {2.0, std::nullopt, true});
     EXPECT_EQ(counted.beatsFrom, loops::BeatsSource::Option);
     EXPECT_EQ(counted.tempo, core::ConvertBeats(counted.seconds, 2));
+  }
+}
+
+// A pad, a drone or noise held to the cut at a whole count of beats is a loop, though it
+// has a single onset; with no hits to follow it has no grid, and its count is a guess that
+// says so. Given a count, still no grid is made up.
+TEST(Listening, SustainedLoopsHaveNoGridAndTheirCountIsAGuessThatSaysSo) {
+  using loops::testing::Sustain;
+  const double seconds = 8 * 60.0 / 120;
+  for (const Sustain kind : {Sustain::Pad, Sustain::Drone, Sustain::Noise}) {
+    for (const unsigned seed : {1u, 2u, 6u, 8u}) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", seed " << seed);
+      const auto sound = loops::testing::SustainedLoop{kind, seconds, seed}.Samples();
+      const loops::LoopReading guessed = Listen(sound);
+      ASSERT_TRUE(guessed.listening);
+      EXPECT_FALSE(guessed.listening->oneShot);
+      EXPECT_EQ(guessed.beatsFrom, loops::BeatsSource::Guess);
+      EXPECT_TRUE(guessed.listening->ambiguous);
+      EXPECT_FALSE(guessed.listening->gridTempo);
+
+      const loops::LoopReading counted = Listen(sound, "x.wav", {8.0, std::nullopt, true});
+      ASSERT_TRUE(counted.listening);
+      EXPECT_FALSE(counted.listening->gridTempo);
+      EXPECT_FALSE(counted.listening->onGrid);
+      EXPECT_FALSE(counted.listening->trimMs);
+      EXPECT_EQ(counted.tempo, 120);
+    }
+  }
+}
+
+// Sixteenths of congas and a shaker, played a little off the grid: the beat is where the
+// accents are, not every eighth note.
+TEST(Listening, BusyHandPercussionKeepsItsBeat) {
+  const struct {
+    double tempo;
+    int beats;
+    double swing;
+    unsigned seed;
+  } cases[] = {
+      {97, 8, 0.1, 4}, {97, 4, 0, 3}, {94.1, 8, 0.05, 6}, {99, 4, 0.2, 2}, {95.5, 8, 0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.beats << " beats at " << c.tempo << ", swing " << c.swing);
+    const loops::LoopReading reading =
+        Listen(loops::testing::HandPercussion{c.tempo, c.beats, c.swing, c.seed}.Samples());
+    EXPECT_EQ(reading.beats, c.beats);
   }
 }
 

@@ -22,6 +22,13 @@ TEST(LoopRecord, ReadsTheFieldsTheWindowUsesAsTheVeryDoubles) {
   EXPECT_FALSE(record->exact);
   EXPECT_EQ(record->beats, 16);
   EXPECT_EQ(record->beatsFrom, "name");
+  EXPECT_FALSE(record->ambiguous);
+
+  const auto guessed =
+      ParseLoopRecord(R"({"path":"pad.wav","seconds":2,"exact":true,"beats":4,)"
+                      R"("beats_from":"guess","grid_tempo":null,"ambiguous":true})");
+  ASSERT_TRUE(guessed);
+  EXPECT_TRUE(guessed->ambiguous);
 
   const auto failed =
       ParseLoopRecord(R"({"path":"notes.txt","error":"It is not a WAV file.\nReally \u00e9."})");
