@@ -14,11 +14,12 @@
 #include <unistd.h>
 
 #include "core/tempo_form.h"
+#include "loops/audio_formats.h"
 #include "loops/beat_count.h"
-#include "loops/coded_audio.h"
 #include "loops/loop_reading.h"
 #include "loops/mpeg_gapless.h"
-#include "loops/riff_chunks.h"
+#include "tags/coded_audio.h"
+#include "tags/riff_chunks.h"
 
 namespace {
 
@@ -66,24 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const int fd = memfd_create("fuzz", 0);
   if (fd >= 0 && write(fd, data, size) == static_cast<ssize_t>(size)) {
-    const loops::ChunkListing listing = loops::ListChunks(fd, static_cast<std::int64_t>(size));
+    const tags::ChunkListing listing = tags::ListChunks(fd, static_cast<std::int64_t>(size));
     Check(listing.file.has_value() != !listing.error.empty());
     if (listing.file) {
-      for (const loops::Chunk& chunk : listing.file->chunks) {
+      for (const tags::Chunk& chunk : listing.file->chunks) {
         Check(chunk.DataOffset() + chunk.size <= static_cast<std::int64_t>(size));
-        if (chunk.id == loops::kAcidId) {
-          static_cast<void>(loops::ReadAcid(fd, chunk));
+        if (chunk.id == tags::kAcidId) {
+          static_cast<void>(tags::ReadAcid(fd, chunk));
         }
       }
     }
     // A file compared with itself: never a crash or a hang, and the same where the
     // audio is whatever follows a tag that ends within the file.
-    for (const loops::CodedFormat format :
-         {loops::CodedFormat::Flac, loops::CodedFormat::OggVorbis, loops::CodedFormat::OggOpus}) {
-      static_cast<void>(loops::CompareCodedAudio(format, fd, fd));
-    }
-    if (loops::Id3v2Size(bytes) <= size) {
-      Check(!loops::CompareCodedAudio(loops::CodedFormat::Mp3, fd, fd));
+    for (const loops::AudioFormat& format : loops::kAudioFormats) {
+      const auto difference = tags::CompareCodedAudio(format, fd, fd);
+      if (format.check == loops::AudioCheck::MpegFrames && loops::Id3v2Size(bytes) <= size) {
+        Check(!difference);
+      }
     }
   }
   if (fd >= 0) {

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "loop_tool/file_replacement.h"
 #include "loop_tool/tool_options.h"
 #include "loops/audio_formats.h"
+#include "tags/file_replacement.h"
 
 namespace loop_tool {
 namespace {
@@ -44,8 +44,8 @@ std::optional<WalkItem> FileWalk::Enter(const std::string& folder) {
     std::string name = entry->d_name;
     if (!IsHidden(name)) {  // "." and ".." too
       level.names.push_back(std::move(name));
-    } else if (removeLeftovers_ && IsTemporaryName(name)) {
-      RemoveLeftover(Join(folder, name));
+    } else if (removeLeftovers_ && tags::IsTemporaryName(name)) {
+      tags::RemoveLeftover(Join(folder, name));
     }
   }
   const int error = errno;

@@ -7,11 +7,12 @@
 #include <iterator>
 #include <thread>
 
-#include "loop_tool/file_replacement.h"
+#include "loop_tool/file_pool.h"
 #include "loop_tool/file_walk.h"
-#include "loop_tool/reading_pool.h"
 #include "loop_tool/record_format.h"
 #include "loop_tool/tool_options.h"
+#include "tags/file_replacement.h"
+#include "tags/tagging.h"
 
 namespace loop_tool {
 namespace {
@@ -26,23 +27,25 @@ constexpr std::size_t kInFlightExtra = 16;
 class TagsSummary {
  public:
   explicit TagsSummary(bool dryRun) : dryRun_(dryRun) {}
-  void Count(TagsOutcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
-  std::size_t failed() const { return Of(TagsOutcome::Failed); }
+  void Count(tags::TagsOutcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
+  std::size_t failed() const { return Of(tags::TagsOutcome::Failed); }
   std::string Line() const {
-    std::string line = dryRun_ ? std::to_string(Of(TagsOutcome::WouldWrite)) + " would write"
-                               : std::to_string(Of(TagsOutcome::Written)) + " written";
-    line += ", " + std::to_string(Of(TagsOutcome::Unchanged)) + " unchanged, " +
-            std::to_string(Of(TagsOutcome::Kept)) + " kept, " + std::to_string(failed()) +
+    std::string line = dryRun_ ? std::to_string(Of(tags::TagsOutcome::WouldWrite)) + " would write"
+                               : std::to_string(Of(tags::TagsOutcome::Written)) + " written";
+    line += ", " + std::to_string(Of(tags::TagsOutcome::Unchanged)) + " unchanged, " +
+            std::to_string(Of(tags::TagsOutcome::Kept)) + " kept, " + std::to_string(failed()) +
             " failed";
-    if (Of(TagsOutcome::Skipped) > 0) {
-      line += ", " + std::to_string(Of(TagsOutcome::Skipped)) +
+    if (Of(tags::TagsOutcome::Skipped) > 0) {
+      line += ", " + std::to_string(Of(tags::TagsOutcome::Skipped)) +
               " skipped (one-shots and guessed counts)";
     }
     return line;
   }
 
  private:
-  std::size_t Of(TagsOutcome outcome) const { return counts_[static_cast<std::size_t>(outcome)]; }
+  std::size_t Of(tags::TagsOutcome outcome) const {
+    return counts_[static_cast<std::size_t>(outcome)];
+  }
   bool dryRun_;
   std::array<std::size_t, 6> counts_{};
 };
@@ -75,24 +78,26 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
 
   // Writing replaces files through temporary ones; the walk removes those a killed run left.
   FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun);
-  const TaggingOptions tagging{options.force, options.dryRun, options.loop.range, {}};
-  ReadingPool pool(jobs, [&](Outcome& outcome) {
+  const tags::TaggingOptions tagging{options.force, options.dryRun, options.loop.range, {}};
+  FilePool pool(jobs, [&](FileOutcome& outcome) {
     const std::string& path = outcome.path;
     if (path == kStandardInput) {
       const std::string bytes{std::istreambuf_iterator<char>(console.in), {}};
       outcome.result = loops::ReadLoopBytes(bytes, path, options.loop);
       if (options.writeTags && outcome.result.reading) {
-        outcome.tagging = Tagging{TagsOutcome::Failed, "Standard input is no file to write.", {}};
+        outcome.tagging =
+            tags::Tagging{tags::TagsOutcome::Failed, "Standard input is no file to write.", {}};
       }
       return;
     }
-    if (options.writeTags && IsTemporaryName(std::filesystem::path(path).filename().string())) {
+    if (options.writeTags &&
+        tags::IsTemporaryName(std::filesystem::path(path).filename().string())) {
       outcome.result.error = "It is a temporary file a tagging run left, not audio.";
       return;
     }
     outcome.result = loops::ReadLoopFile(path, options.loop);
     if (options.writeTags && outcome.result.reading) {
-      outcome.tagging = TagLoopFile(path, *outcome.result.reading, tagging);
+      outcome.tagging = tags::TagLoopFile(path, *outcome.result.reading, tagging);
     }
   });
   Progress progress(console.err, options.quiet ? Terminal::None : console.terminal, console.out);
@@ -106,10 +111,10 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       if (!item) {
         walkOver = true;
       } else if (item->kind == WalkItem::Kind::File) {
-        pool.Read(issued++, std::move(item->path));
+        pool.Add(issued++, std::move(item->path));
       } else {
         // Known without reading: a folder that cannot be listed, or a notice.
-        Outcome outcome;
+        FileOutcome outcome;
         outcome.path = std::move(item->path);
         if (item->kind == WalkItem::Kind::Error) {
           outcome.result.error = std::move(item->text);
@@ -122,7 +127,7 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
     if (written == issued) {
       break;
     }
-    const Outcome outcome = pool.Take(written++);
+    const FileOutcome outcome = pool.Take(written++);
     const loops::LoopResult& result = outcome.result;
     // Standard output and error share the terminal: nothing goes to either while the
     // progress line shows, and records are on the screen before it comes back.
@@ -133,13 +138,13 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       continue;
     }
     if (result.reading) {
-      const Tagging* tags = outcome.tagging ? &*outcome.tagging : nullptr;
-      console.out << RecordLine(style, outcome.path, *result.reading, tags);
-      if (tags != nullptr) {
-        summary.Count(tags->outcome);
-        if (tags->outcome == TagsOutcome::Failed && style.format != RecordFormat::Json) {
+      const tags::Tagging* tagged = outcome.tagging ? &*outcome.tagging : nullptr;
+      console.out << RecordLine(style, outcome.path, *result.reading, tagged);
+      if (tagged != nullptr) {
+        summary.Count(tagged->outcome);
+        if (tagged->outcome == tags::TagsOutcome::Failed && style.format != RecordFormat::Json) {
           console.out.flush();
-          console.err << ErrorMessage(outcome.path, tags->error) << std::flush;
+          console.err << ErrorMessage(outcome.path, tagged->reason) << std::flush;
         }
       }
     } else if (style.format == RecordFormat::Json) {
@@ -149,7 +154,7 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       console.err << ErrorMessage(outcome.path, result.error) << std::flush;
     }
     if (!result.reading && options.writeTags) {
-      summary.Count(TagsOutcome::Failed);
+      summary.Count(tags::TagsOutcome::Failed);
     }
     progress.Count(result.reading.has_value());
   }

@@ -73,7 +73,7 @@ struct Record {
   std::string_view path;
   const loops::LoopReading& reading;
   bool full;
-  const Tagging* tagging;
+  const tags::Tagging* tagging;
 };
 
 std::string Text(double value, bool full) {
@@ -183,13 +183,13 @@ std::string Trim(const Record& record) {
   return text;
 }
 
-TagsOutcome Outcome(const Record& record) {
-  return record.tagging != nullptr ? record.tagging->outcome : TagsOutcome::Failed;
+tags::TagsOutcome TagsOutcomeOf(const Record& record) {
+  return record.tagging != nullptr ? record.tagging->outcome : tags::TagsOutcome::Failed;
 }
 
 std::string TagsCell(const Record& record) {
-  std::string text(TagsOutcomeName(Outcome(record)));
-  if (Outcome(record) == TagsOutcome::Kept) {
+  std::string text(tags::TagsOutcomeName(TagsOutcomeOf(record)));
+  if (TagsOutcomeOf(record) == tags::TagsOutcome::Kept) {
     text += " " + record.tagging->existingTempo;
   }
   return text;
@@ -203,17 +203,22 @@ struct TableCell {
   std::string (*text)(const Record&) = nullptr;
 };
 
+// Which records have a column: every one; those of files listened to (not with --fast);
+// those of a --write-tags run.
+enum class Part { Always, Heard, Tags };
+// Whether a column is in CSV too, or only in JSON (a list has no CSV cell).
+enum class InCsv { Yes, No };
+
 struct Column {
   std::string_view key;  // the JSON key and the CSV heading
   Value (*value)(const Record&);
   TableCell table;
-  bool inCsv = true;
-  bool heard = false;  // what listening says: not there when only headers are read
-  bool tags = false;   // what --write-tags did: there only when it was asked for
+  Part part = Part::Always;
+  InCsv csv = InCsv::Yes;
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-const std::array<Column, 20> kColumns = {{
+constexpr std::array<Column, 20> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -243,74 +248,71 @@ const std::array<Column, 20> kColumns = {{
        return HasCount(r) ? Value(Text(r.reading.tempo, r.full)) : nullptr;
      },
      {}},
-    {"one_shot", [](const Record& r) -> Value { return Heard(r).oneShot; }, {}, true, true},
+    {"one_shot", [](const Record& r) -> Value { return Heard(r).oneShot; }, {}, Part::Heard},
     {"grid_tempo",
      [](const Record& r) -> Value { return Maybe(Heard(r).gridTempo); },
      {"GRID", 12,
       [](const Record& r) {
         return OffGrid(r) ? Text(*Heard(r).gridTempo, r.full) : std::string();
       }},
-     true,
-     true},
+     Part::Heard},
     {"grid_tempo_text",
      [](const Record& r) -> Value {
        return Heard(r).gridTempo ? Value(Text(*Heard(r).gridTempo, r.full)) : nullptr;
      },
      {},
-     true,
-     true},
-    {"on_grid", [](const Record& r) -> Value { return Maybe(Heard(r).onGrid); }, {}, true, true},
+     Part::Heard},
+    {"on_grid", [](const Record& r) -> Value { return Maybe(Heard(r).onGrid); }, {}, Part::Heard},
     {"trim_ms",
      [](const Record& r) -> Value { return Maybe(Heard(r).trimMs); },
      {"TRIM", 9, Trim},
-     true,
-     true},
-    {"ambiguous", [](const Record& r) -> Value { return Heard(r).ambiguous; }, {}, true, true},
+     Part::Heard},
+    {"ambiguous", [](const Record& r) -> Value { return Heard(r).ambiguous; }, {}, Part::Heard},
     {"seconds_heard",
      [](const Record& r) -> Value { return Heard(r).secondsHeard; },
      {},
-     true,
-     true},
-    {"candidates", [](const Record& r) -> Value { return Json{Candidates(r)}; }, {}, false},
+     Part::Heard},
+    {"candidates",
+     [](const Record& r) -> Value { return Json{Candidates(r)}; },
+     {},
+     Part::Always,
+     InCsv::No},
     {"existing_tempo",
      [](const Record& r) -> Value {
-       return Outcome(r) == TagsOutcome::Kept ? Value(r.tagging->existingTempo) : Absent{};
+       return TagsOutcomeOf(r) == tags::TagsOutcome::Kept ? Value(r.tagging->existingTempo)
+                                                          : Absent{};
      },
      {},
-     true,
-     false,
-     true},
+     Part::Tags},
     {"tags_reason",
      [](const Record& r) -> Value {
-       return Outcome(r) == TagsOutcome::Failed || Outcome(r) == TagsOutcome::Skipped
-                  ? Value(r.tagging->error)
-                  : Absent{};
+       return r.tagging != nullptr && !r.tagging->reason.empty() ? Value(r.tagging->reason)
+                                                                 : Absent{};
      },
      {},
-     true,
-     false,
-     true},
+     Part::Tags},
     {"tags",
-     [](const Record& r) -> Value { return std::string(TagsOutcomeName(Outcome(r))); },
+     [](const Record& r) -> Value { return std::string(tags::TagsOutcomeName(TagsOutcomeOf(r))); },
      {"TAGS", -11, TagsCell},
-     true,
-     false,
-     true},
+     Part::Tags},
 }};
+
+// A column by its key; a key no column has does not compile.
+consteval const Column* ColumnNamed(std::string_view key) {
+  for (const Column& column : kColumns) {
+    if (column.key == key) {
+      return &column;
+    }
+  }
+  throw "no column has this key";
+}
 
 // The table reads from the tempo, the one number a person looks for, and where the file
 // is off its grid the grid's tempo and the trim beside it, to the file.
-constexpr std::array<std::string_view, 8> kTableOrder = {
-    "tempo", "grid_tempo", "trim_ms", "beats", "beats_from", "seconds", "tags", "path"};
-
-const Column& ColumnNamed(std::string_view key) {
-  for (const Column& column : kColumns) {
-    if (column.key == key) {
-      return column;
-    }
-  }
-  return kColumns.front();
-}
+constexpr std::array<const Column*, 8> kTableOrder = {
+    ColumnNamed("tempo"), ColumnNamed("grid_tempo"), ColumnNamed("trim_ms"),
+    ColumnNamed("beats"), ColumnNamed("beats_from"), ColumnNamed("seconds"),
+    ColumnNamed("tags"),  ColumnNamed("path")};
 
 std::string Cell(std::string_view text, int width) {
   const auto size = static_cast<int>(text.size());
@@ -321,14 +323,22 @@ std::string Cell(std::string_view text, int width) {
 
 // Whether a column is written in this style: what listening says only where it listened.
 bool Shown(const Column& column, const RecordStyle& style) {
-  return (!column.heard || style.listening) && (!column.tags || style.tags);
+  switch (column.part) {
+    case Part::Always:
+      return true;
+    case Part::Heard:
+      return style.listening;
+    case Part::Tags:
+      return style.tags;
+  }
+  return true;
 }
 
 template <typename CellText>
 std::string TableLine(const RecordStyle& style, CellText cellText) {
   std::string line;
-  for (const std::string_view key : kTableOrder) {
-    const Column& column = ColumnNamed(key);
+  for (const Column* listed : kTableOrder) {
+    const Column& column = *listed;
     if (!Shown(column, style)) {
       continue;
     }
@@ -350,7 +360,7 @@ std::string HeaderLine(const RecordStyle& style) {
     case RecordFormat::Csv: {
       std::string line;
       for (const Column& column : kColumns) {
-        if (column.inCsv && Shown(column, style)) {
+        if (column.csv == InCsv::Yes && Shown(column, style)) {
           if (!line.empty()) {
             line += ',';
           }
@@ -366,7 +376,7 @@ std::string HeaderLine(const RecordStyle& style) {
 }
 
 std::string RecordLine(const RecordStyle& style, std::string_view path,
-                       const loops::LoopReading& reading, const Tagging* tagging) {
+                       const loops::LoopReading& reading, const tags::Tagging* tagging) {
   const Record record{path, reading, style.full, tagging};
   switch (style.format) {
     case RecordFormat::Json: {
@@ -391,7 +401,7 @@ std::string RecordLine(const RecordStyle& style, std::string_view path,
       std::string line;
       bool first = true;
       for (const Column& column : kColumns) {
-        if (column.inCsv && Shown(column, style)) {
+        if (column.csv == InCsv::Yes && Shown(column, style)) {
           if (!first) {
             line += ',';
           }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "loop_tool/tagging.h"
 #include "loops/loop_reading.h"
+#include "tags/tag_policy.h"
 
 namespace loop_tool {
 
@@ -48,7 +48,7 @@ std::string HeaderLine(const RecordStyle& style);
 // become the escapes \udc80 to \udcff in JSON (as Python's surrogateescape reads them
 // back to the same bytes), and stay as they are in the table and CSV.
 std::string RecordLine(const RecordStyle& style, std::string_view path,
-                       const loops::LoopReading& reading, const Tagging* tagging = nullptr);
+                       const loops::LoopReading& reading, const tags::Tagging* tagging = nullptr);
 
 // A file that could not be read: its JSON record {"path":...,"error":...}. (The table and
 // CSV report errors on standard error, through ErrorMessage.)

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loop_tool/tool_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "core/field_number.h"
+#include "loops/audio_formats.h"
 #include "loops/listening_constants.h"
 
 namespace loop_tool {
@@ -202,6 +207,39 @@ std::string UsageLine() {
   return "Usage: " + std::string(kToolName) + " [options] FILE|FOLDER...\n";
 }
 
+namespace {
+
+// Where --write-tags puts the tempo, from the table of formats: the formats that keep it
+// in the same places on one line each, in the table's order.
+std::string TagPlacesLines() {
+  std::vector<std::pair<std::string, std::span<const loops::TagPlace>>> lines;
+  for (const loops::AudioFormat& format : loops::kAudioFormats) {
+    if (!format.Tagged()) {
+      continue;
+    }
+    const auto same = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
+      return std::ranges::equal(line.second, format.Places());
+    });
+    if (same != lines.end()) {
+      same->first += ", " + std::string(format.name);
+    } else {
+      lines.emplace_back(std::string(format.name), format.Places());
+    }
+  }
+  std::string text;
+  for (const auto& [names, places] : lines) {
+    std::string where;
+    for (const loops::TagPlace place : places) {
+      where += (where.empty() ? "" : " and ") + std::string(loops::TagPlaceName(place));
+    }
+    text +=
+        "  " + names + std::string(names.size() < 28 ? 28 - names.size() : 1, ' ') + where + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string HelpText() {
   const loops::TempoRange range;
   return UsageLine() + "\n" +
@@ -238,11 +276,12 @@ std::string HelpText() {
          "folders (names starting with \".\") are left out unless named. Files that cannot\n"
          "be read are reported on standard error (in JSON, as their record).\n"
          "\n"
-         "--write-tags puts the tempo (the grid's where a file is off its grid) in ID3v2\n"
-         "TBPM (MP3), the Vorbis comment BPM (FLAC, Ogg), an acid chunk and ID3 TBPM (WAV)\n"
-         "or ID3 TBPM (AIFF), in a copy that is verified and then renamed over the file.\n"
+         "--write-tags puts the tempo (the grid's where a file is off its grid) where each\n"
+         "format keeps one, in a copy that is verified and then renamed over the file:\n" +
+         TagPlacesLines() +
          "A file whose tags give its count is left untouched; one whose tags give another\n"
-         "count is kept (unless --force). Each record's \"tags\" says what was done.\n"
+         "count is kept (unless --force); one-shots and counts only guessed are skipped.\n"
+         "Each record's \"tags\" says what was done, and \"tags_reason\" why not.\n"
          "\n"
          "Exit status: " +
          std::to_string(kEveryFileRead) +

@@ -2,6 +2,7 @@
 #include "loops/audio_formats.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/ascii.h"
 
@@ -13,8 +14,11 @@ bool At(std::string_view head, std::string_view magic, std::size_t at = 0) {
 }
 
 bool IsRiffWave(std::string_view head) {
-  return (At(head, "RIFF") || At(head, "RIFX") || At(head, "RF64") || At(head, "BW64")) &&
-         At(head, "WAVE", 8);
+  return At(head, "RIFF") && At(head, "WAVE", 8);
+}
+// The 64-bit and big-endian kinds of WAV, which libsndfile reads and tags never go into.
+bool IsOtherWave(std::string_view head) {
+  return (At(head, "RIFX") || At(head, "RF64") || At(head, "BW64")) && At(head, "WAVE", 8);
 }
 // Sony Wave64 opens with the GUID of its "riff" chunk, whose first four bytes spell it.
 bool IsWave64(std::string_view head) {
@@ -29,8 +33,15 @@ bool IsCaf(std::string_view head) {
 bool IsFlac(std::string_view head) {
   return At(head, "fLaC");
 }
+// An Ogg stream's first page holds one packet, the codec's first header, from byte 28.
 bool IsOgg(std::string_view head) {
   return At(head, "OggS");
+}
+bool IsOggVorbis(std::string_view head) {
+  return IsOgg(head) && At(head, "\x01vorbis", 28);
+}
+bool IsOggOpus(std::string_view head) {
+  return IsOgg(head) && At(head, "OpusHead", 28);
 }
 // An ID3v2 tag, or straight away an MPEG audio frame's sync bits.
 bool IsMpeg(std::string_view head) {
@@ -38,17 +49,36 @@ bool IsMpeg(std::string_view head) {
                              (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0);
 }
 
+using enum FormatId;
+using enum TagPlace;
+
 }  // namespace
 
-const std::array<AudioFormat, 7> kAudioFormats = {{
-    {"WAV", {"wav", "wave", "bwf", "rf64"}, IsRiffWave},
-    {"W64", {"w64"}, IsWave64},
-    {"AIFF", {"aif", "aiff", "aifc"}, IsAiff},
-    {"CAF", {"caf"}, IsCaf},
-    {"FLAC", {"flac"}, IsFlac},
-    {"Ogg", {"ogg", "oga", "opus"}, IsOgg},
-    {"MP3", {"mp3"}, IsMpeg},
+// In the order the heads are tried, and the families named.
+const std::array<AudioFormat, 10> kAudioFormats = {{
+    {Wav, "WAV", "WAV", {"wav", "wave", "bwf"}, IsRiffWave, {Acid, Id3}, 2, AudioCheck::Chunks},
+    {Rf64, "WAV", "RF64, BW64 or RIFX", {"rf64"}, IsOtherWave, {}, 0},
+    {Wave64, "W64", "W64", {"w64"}, IsWave64, {}, 0},
+    {Aiff, "AIFF", "AIFF", {"aif", "aiff", "aifc"}, IsAiff, {Id3}, 1, AudioCheck::Chunks},
+    {Caf, "CAF", "CAF", {"caf"}, IsCaf, {}, 0},
+    {Flac, "FLAC", "FLAC", {"flac"}, IsFlac, {Vorbis}, 1, AudioCheck::FlacFrames},
+    {OggVorbis,
+     "Ogg",
+     "Ogg Vorbis",
+     {"ogg", "oga"},
+     IsOggVorbis,
+     {Vorbis},
+     1,
+     AudioCheck::OggPages,
+     3},
+    {OggOpus, "Ogg", "Ogg Opus", {"opus"}, IsOggOpus, {Vorbis}, 1, AudioCheck::OggPages, 2},
+    {OtherOgg, "Ogg", "Ogg FLAC, Speex or other Ogg", {}, IsOgg, {}, 0},
+    {Mp3, "MP3", "MP3", {"mp3"}, IsMpeg, {Id3}, 1, AudioCheck::MpegFrames},
 }};
+
+bool AudioFormat::Keeps(TagPlace place) const {
+  return std::ranges::find(Places(), place) != Places().end();
+}
 
 const AudioFormat* FormatOfHead(std::string_view head) {
   for (const AudioFormat& format : kAudioFormats) {
@@ -71,15 +101,65 @@ bool HasAudioExtension(std::string_view name) {
   });
 }
 
-std::string FormatNames(std::string_view lastJoin) {
-  std::string names;
-  for (std::size_t i = 0; i < kAudioFormats.size(); ++i) {
-    if (i > 0) {
-      names += i + 1 == kAudioFormats.size() ? std::string(lastJoin) : std::string(", ");
+namespace {
+
+template <typename Wanted>
+std::string Listed(std::string_view lastJoin, Wanted wanted) {
+  std::vector<std::string_view> names;
+  for (const AudioFormat& format : kAudioFormats) {
+    if (const std::string_view name = wanted(format);
+        !name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
     }
-    names += kAudioFormats[i].name;
   }
-  return names;
+  std::string sentence;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      sentence += i + 1 == names.size() ? std::string(lastJoin) : std::string(", ");
+    }
+    sentence += names[i];
+  }
+  return sentence;
+}
+
+}  // namespace
+
+std::string FormatNames(std::string_view lastJoin) {
+  return Listed(lastJoin, [](const AudioFormat& format) { return format.family; });
+}
+
+std::string TaggedFormatNames(std::string_view lastJoin) {
+  return Listed(lastJoin, [](const AudioFormat& format) {
+    return format.Tagged() ? format.name : std::string_view();
+  });
+}
+
+std::size_t Id3v2Size(std::string_view head) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+  if (head.size() < 10 || head.substr(0, 3) != "ID3") {
+    return 0;
+  }
+  std::size_t size = 0;
+  for (std::size_t i = 6; i < 10; ++i) {
+    if ((byte(i) & 0x80) != 0) {
+      return 0;  // not a synchsafe size: no tag
+    }
+    size = (size << 7) | byte(i);
+  }
+  const bool footer = (byte(5) & 0x10) != 0;
+  return 10 + size + (footer ? 10 : 0);
+}
+
+std::string_view TagPlaceName(TagPlace place) {
+  switch (place) {
+    case TagPlace::Id3:
+      return "ID3v2 TBPM";
+    case TagPlace::Vorbis:
+      return "Vorbis comment BPM";
+    case TagPlace::Acid:
+      return "acid chunk";
+  }
+  return {};
 }
 
 }  // namespace loops

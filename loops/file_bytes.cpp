@@ -10,28 +10,30 @@
 #include <vector>
 
 namespace loops {
-namespace {
 
-// Compared a block at a time, so that memory stays small however long the file.
-constexpr std::size_t kBlockBytes = 1 << 20;
-
-}  // namespace
-
-std::string BytesAt(int fd, std::int64_t offset, std::size_t count) {
-  std::string bytes(count, '\0');
+std::int64_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done,
+    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, count - done,
                               static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (got <= 0) {
+    if (got < 0) {
+      return -1;
+    }
+    if (got == 0) {
       break;
     }
     done += static_cast<std::size_t>(got);
   }
-  bytes.resize(done);
+  return static_cast<std::int64_t>(done);
+}
+
+std::string BytesAt(int fd, std::int64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  const std::int64_t got = ReadAt(fd, bytes.data(), count, offset);
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return bytes;
 }
 

@@ -53,22 +53,7 @@ class FileSource : public Source {
   FileSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
   std::int64_t Size() const override { return size_; }
   std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t offset) const override {
-    std::int64_t done = 0;
-    while (done < count) {
-      const ssize_t got = pread(fd_, static_cast<char*>(buffer) + done,
-                                static_cast<std::size_t>(count - done), offset + done);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got < 0) {
-        return -1;
-      }
-      if (got == 0) {
-        break;
-      }
-      done += got;
-    }
-    return done;
+    return loops::ReadAt(fd_, buffer, static_cast<std::size_t>(count), offset);
   }
 
  private:
@@ -217,7 +202,7 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   if (source.Size() == 0) {
     return {std::nullopt, "The file is empty."};
   }
-  const std::string head = source.Head(0, 12);
+  const std::string head = source.Head(0, kHeadBytes);
   if (head.empty()) {
     return {std::nullopt, "The file cannot be read."};
   }
@@ -300,6 +285,13 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
 }
 
 }  // namespace
+
+std::optional<double> OffGridTempo(const LoopReading& reading) {
+  if (reading.listening && reading.listening->onGrid == false) {
+    return reading.listening->gridTempo;
+  }
+  return std::nullopt;
+}
 
 LoopResult ReadLoopFile(const std::string& path, const LoopOptions& options) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

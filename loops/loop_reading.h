@@ -5,9 +5,10 @@
 // the caller, the file's loop information, a tempo tag or its name, else a guess, and the
 // tempo the calculator would give for that length and count.
 //
-// Reads the formats of loops/audio_formats.h through libsndfile; tags through TagLib. Reading is
-// header work: no audio is decoded where the header gives the frame count. Never throws; failures
-// come back as a sentence naming the cause.
+// Reads the formats of loops/audio_formats.h through libsndfile; tags through TagLib. The
+// length is header work; listening (the default) decodes the audio, at most its first two
+// minutes, a block at a time. Never throws; failures come back as a sentence naming the
+// cause.
 
 #include <cstdint>
 #include <optional>
@@ -30,12 +31,13 @@ struct LoopOptions {
 
 // What the audio says, where it was listened to.
 struct Listening {
-  bool oneShot = false;             // one hit, or no repeated hits
-  bool ambiguous = false;           // a guessed count whose next best was nearly as likely
-  std::optional<double> gridTempo;  // the tempo the hits follow; nothing if unclear
-  std::optional<bool> onGrid;       // whether the file's length fits that grid
-  std::optional<double> trimMs;     // the file's length less the beats' at the grid tempo
-  double secondsHeard = 0;          // the whole file, or its first two minutes
+  bool oneShot = false;    // one hit, or no repeated hits
+  bool ambiguous = false;  // a guessed count whose next best was nearly as likely
+  // The tempo the hits follow: on their grid, the length's; nothing without hits to follow.
+  std::optional<double> gridTempo;
+  std::optional<bool> onGrid;    // whether the file's length fits that grid
+  std::optional<double> trimMs;  // the file's length less the beats' at the grid tempo
+  double secondsHeard = 0;       // the whole file, or its first two minutes
 };
 
 struct LoopReading {
@@ -51,6 +53,10 @@ struct LoopReading {
   Candidates candidates{};
   std::optional<Listening> listening;
 };
+
+// The tempo the hits follow where the file is cut off their grid; nothing where it is cut
+// on its grid, or its hits follow none, or it was not listened to.
+std::optional<double> OffGridTempo(const LoopReading& reading);
 
 struct LoopResult {
   std::optional<LoopReading> reading;

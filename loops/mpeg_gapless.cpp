@@ -31,21 +31,6 @@ std::size_t FirstFrame(std::string_view bytes) {
 
 }  // namespace
 
-std::size_t Id3v2Size(std::string_view head) {
-  if (head.size() < 10 || head.substr(0, 3) != "ID3") {
-    return 0;
-  }
-  std::size_t size = 0;
-  for (std::size_t i = 6; i < 10; ++i) {
-    if ((Byte(head, i) & 0x80) != 0) {
-      return 0;  // not a synchsafe size: no tag
-    }
-    size = (size << 7) | Byte(head, i);
-  }
-  const bool footer = (Byte(head, 5) & 0x10) != 0;
-  return 10 + size + (footer ? 10 : 0);
-}
-
 bool HasGaplessInfo(std::string_view head) {
   const std::size_t frame = FirstFrame(head);
   if (frame == std::string_view::npos) {

@@ -17,7 +17,4 @@ inline constexpr std::size_t kMpegHeadBytes = 8192;
 // header found in it must be followed by the encoder's frame with its extension.
 bool HasGaplessInfo(std::string_view head);
 
-// The size of an ID3v2 tag at the start of `head` (header, body, footer), or 0.
-std::size_t Id3v2Size(std::string_view head);
-
 }  // namespace loops

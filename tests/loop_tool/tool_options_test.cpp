@@ -94,19 +94,15 @@ TEST(ToolOptions, UsageErrorsSayWhatIsWrong) {
   }
 }
 
-// The help, the manual page and the README give the defaults and statuses the code has.
+// The defaults a user reads in the help, the manual page and the README, written out here:
+// a change of the code's defaults fails until the documents say it too.
 TEST(ToolOptions, TheHelpAndTheDocumentsGiveTheDefaultsThatHold) {
-  const loops::TempoRange range;
-  const std::string low = core::FormatFieldNumberExactly(range.min);
-  const std::string high = core::FormatFieldNumberExactly(range.max);
+  EXPECT_EQ(loops::TempoRange{}.min, 80);
+  EXPECT_EQ(loops::TempoRange{}.max, 160);
+  EXPECT_EQ(loops::listening::kLowestCandidateTempo, 50);
+  EXPECT_EQ(loops::listening::kHighestCandidateTempo, 250);
   const std::string help = loop_tool::HelpText();
-  EXPECT_NE(help.find("with --fast " + low + "-" + high), std::string::npos) << help;
-  EXPECT_NE(
-      help.find("default " +
-                core::FormatFieldNumberExactly(loops::listening::kLowestCandidateTempo) + "-" +
-                core::FormatFieldNumberExactly(loops::listening::kHighestCandidateTempo)),
-      std::string::npos)
-      << help;
+  EXPECT_NE(help.find("(default 50-250, with --fast 80-160)"), std::string::npos) << help;
   // Every line fits a terminal of 80 columns.
   for (std::size_t start = 0, end; start < help.size(); start = end + 1) {
     end = help.find('\n', start);
@@ -117,8 +113,8 @@ TEST(ToolOptions, TheHelpAndTheDocumentsGiveTheDefaultsThatHold) {
     SCOPED_TRACE(document);
     std::ifstream in(std::string(TREMLET_SOURCE_DIR) + "/" + document);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_NE(text.find("from " + low + " up to"), std::string::npos);
-    EXPECT_NE(text.find(high + " BPM"), std::string::npos);
+    EXPECT_NE(text.find("from 80 up to"), std::string::npos);
+    EXPECT_NE(text.find("from 50 up to 250 BPM"), std::string::npos);
   }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/tag_writing.h"
+#include "tags/tempo_tags.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/flacfile.h>
@@ -19,30 +19,25 @@
 #include <memory>
 
 #include "core/field_number.h"
-#include "loops/audio_formats.h"
 #include "loops/beat_count.h"
-#include "loops/coded_audio.h"
 #include "loops/file_bytes.h"
-#include "loops/riff_chunks.h"
+#include "tags/coded_audio.h"
+#include "tags/riff_chunks.h"
 
-namespace loops {
+namespace tags {
 namespace {
+
+using loops::ErrnoSentence;
+using loops::FormatId;
+using loops::SameBytesAt;
+using loops::SizeOf;
 
 constexpr const char* kTbpm = "TBPM";
 constexpr const char* kBpmField = "BPM";
 // Chunks that hold an ID3v2 tag; TagLib reads either spelling and writes "ID3 ".
 constexpr std::string_view kId3Chunks[] = {"ID3 ", "id3 "};
-constexpr std::size_t kBlockBytes = 1 << 20;
-
 bool Has(const std::vector<TagPlace>& places, TagPlace place) {
   return std::find(places.begin(), places.end(), place) != places.end();
-}
-
-std::optional<double> BeatsOfTempoText(std::string_view text, double seconds) {
-  if (const auto tempo = TempoInTag(text)) {
-    return BeatsAtTempo(seconds, *tempo);
-  }
-  return std::nullopt;
 }
 
 // The ID3v2 tag of an MP3, WAV or AIFF file, through the file's own TagLib class; the
@@ -52,10 +47,10 @@ struct Id3File {
   TagLib::ID3v2::Tag* tag = nullptr;  // nothing where the file has none (and create is off)
 };
 
-Id3File OpenId3(TagFormat format, const std::string& path, bool create) {
+Id3File OpenId3(const AudioFormat& format, const std::string& path, bool create) {
   Id3File opened;
-  switch (format) {
-    case TagFormat::Mp3: {
+  switch (format.id) {
+    case FormatId::Mp3: {
       auto* mpeg = new TagLib::MPEG::File(path.c_str(), false);
       opened.file.reset(mpeg);
       if (mpeg->isValid() && (create || mpeg->hasID3v2Tag())) {
@@ -63,7 +58,7 @@ Id3File OpenId3(TagFormat format, const std::string& path, bool create) {
       }
       break;
     }
-    case TagFormat::Wav: {
+    case FormatId::Wav: {
       auto* wav = new TagLib::RIFF::WAV::File(path.c_str(), false);
       opened.file.reset(wav);
       if (wav->isValid() && (create || wav->hasID3v2Tag())) {
@@ -71,7 +66,7 @@ Id3File OpenId3(TagFormat format, const std::string& path, bool create) {
       }
       break;
     }
-    case TagFormat::Aiff: {
+    case FormatId::Aiff: {
       auto* aiff = new TagLib::RIFF::AIFF::File(path.c_str(), false);
       opened.file.reset(aiff);
       if (aiff->isValid() && (create || aiff->hasID3v2Tag())) {
@@ -91,10 +86,10 @@ struct XiphFile {
   TagLib::Ogg::XiphComment* comment = nullptr;
 };
 
-XiphFile OpenXiph(TagFormat format, const std::string& path, bool create) {
+XiphFile OpenXiph(const AudioFormat& format, const std::string& path, bool create) {
   XiphFile opened;
-  switch (format) {
-    case TagFormat::Flac: {
+  switch (format.id) {
+    case FormatId::Flac: {
       auto* flac = new TagLib::FLAC::File(path.c_str(), false);
       opened.file.reset(flac);
       if (flac->isValid()) {
@@ -102,7 +97,7 @@ XiphFile OpenXiph(TagFormat format, const std::string& path, bool create) {
       }
       break;
     }
-    case TagFormat::OggVorbis: {
+    case FormatId::OggVorbis: {
       auto* vorbis = new TagLib::Ogg::Vorbis::File(path.c_str(), false);
       opened.file.reset(vorbis);
       if (vorbis->isValid()) {
@@ -110,7 +105,7 @@ XiphFile OpenXiph(TagFormat format, const std::string& path, bool create) {
       }
       break;
     }
-    case TagFormat::OggOpus: {
+    case FormatId::OggOpus: {
       auto* opus = new TagLib::Ogg::Opus::File(path.c_str(), false);
       opened.file.reset(opus);
       if (opus->isValid()) {
@@ -141,13 +136,11 @@ std::string WriteAll(int fd, const char* bytes, std::size_t count) {
 
 // Appends bytes [from, to) of `fd` to `copyFd`.
 std::string CopyRange(int fd, int copyFd, std::int64_t from, std::int64_t to) {
-  std::vector<char> block(kBlockBytes);
+  std::vector<char> block(loops::kBlockBytes);
   while (from < to) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, kBlockBytes));
-    const ssize_t got = pread(fd, block.data(), want, static_cast<off_t>(from));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
+    const auto want =
+        static_cast<std::size_t>(std::min<std::int64_t>(to - from, loops::kBlockBytes));
+    const std::int64_t got = loops::ReadAt(fd, block.data(), want, from);
     if (got < 0) {
       return ErrnoSentence("It cannot be read", errno);
     }
@@ -236,7 +229,7 @@ std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, double beats, do
   return {};
 }
 
-std::string SetId3Tempo(TagFormat format, const std::string& copyPath, double tempo) {
+std::string SetId3Tempo(const AudioFormat& format, const std::string& copyPath, double tempo) {
   Id3File id3 = OpenId3(format, copyPath, true);
   if (id3.tag == nullptr) {
     return "TagLib cannot read the copy's tags.";
@@ -253,11 +246,11 @@ std::string SetId3Tempo(TagFormat format, const std::string& copyPath, double te
   // TagLib's plain save() would move WAV's LIST chunk, add an ID3v1 tag and make v2.3 into
   // v2.4: only the ID3v2 tag is written, nothing stripped or duplicated.
   bool saved = false;
-  if (format == TagFormat::Mp3) {
+  if (format.id == FormatId::Mp3) {
     saved = static_cast<TagLib::MPEG::File*>(id3.file.get())
                 ->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
                        TagLib::File::DoNotDuplicate);
-  } else if (format == TagFormat::Wav) {
+  } else if (format.id == FormatId::Wav) {
     saved = static_cast<TagLib::RIFF::WAV::File*>(id3.file.get())
                 ->save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, version);
   } else {
@@ -286,7 +279,7 @@ std::string SpellId3ChunkAsBefore(int fd, std::int64_t size, int copyFd) {
   return {};
 }
 
-std::string SetVorbisTempo(TagFormat format, const std::string& copyPath, double tempo) {
+std::string SetVorbisTempo(const AudioFormat& format, const std::string& copyPath, double tempo) {
   XiphFile xiph = OpenXiph(format, copyPath, true);
   if (xiph.comment == nullptr) {
     return "TagLib cannot read the copy's Vorbis comment.";
@@ -296,7 +289,8 @@ std::string SetVorbisTempo(TagFormat format, const std::string& copyPath, double
 }
 
 // The ID3v2 frames but the tempo's, each as TagLib renders it.
-std::vector<TagLib::ByteVector> Id3FramesButTempo(TagFormat format, const std::string& path) {
+std::vector<TagLib::ByteVector> Id3FramesButTempo(const AudioFormat& format,
+                                                  const std::string& path) {
   std::vector<TagLib::ByteVector> frames;
   const Id3File id3 = OpenId3(format, path, false);
   if (id3.tag != nullptr) {
@@ -310,7 +304,7 @@ std::vector<TagLib::ByteVector> Id3FramesButTempo(TagFormat format, const std::s
 }
 
 // The Vorbis comment's fields but the tempo's, and its pictures.
-std::vector<TagLib::ByteVector> XiphButTempo(TagFormat format, const std::string& path) {
+std::vector<TagLib::ByteVector> XiphButTempo(const AudioFormat& format, const std::string& path) {
   std::vector<TagLib::ByteVector> fields;
   XiphFile xiph = OpenXiph(format, path, false);
   if (xiph.comment != nullptr) {
@@ -328,7 +322,7 @@ std::vector<TagLib::ByteVector> XiphButTempo(TagFormat format, const std::string
       fields.push_back(picture->render());
     }
   }
-  if (format == TagFormat::Flac && xiph.file) {
+  if (format.id == FormatId::Flac && xiph.file) {
     for (TagLib::FLAC::Picture* picture :
          static_cast<TagLib::FLAC::File*>(xiph.file.get())->pictureList()) {
       fields.push_back(picture->render());
@@ -375,95 +369,23 @@ std::optional<std::string> CompareChunks(int fd, int copyFd, bool acidWritten) {
   return std::nullopt;
 }
 
-CodedFormat CodedFormatOf(TagFormat format) {
-  switch (format) {
-    case TagFormat::Flac:
-      return CodedFormat::Flac;
-    case TagFormat::OggVorbis:
-      return CodedFormat::OggVorbis;
-    case TagFormat::OggOpus:
-      return CodedFormat::OggOpus;
-    default:
-      return CodedFormat::Mp3;
-  }
-}
-
-std::string Article(TagPlace place) {
-  return place == TagPlace::Vorbis ? "A " : "An ";
-}
-
 }  // namespace
 
-std::string TagPlaceName(TagPlace place) {
-  switch (place) {
-    case TagPlace::Id3:
-      return "ID3v2 TBPM";
-    case TagPlace::Vorbis:
-      return "Vorbis comment BPM";
-    case TagPlace::Acid:
-      return "acid chunk";
-  }
-  return {};
-}
-
 TaggableFile TaggableFormatOf(int fd) {
-  const std::string head = BytesAt(fd, 0, 36);
-  const AudioFormat* format = FormatOfHead(std::string_view(head).substr(0, 12));
+  const AudioFormat* format = loops::FormatOfHead(loops::BytesAt(fd, 0, loops::kHeadBytes));
   if (format == nullptr) {
-    return {std::nullopt, "It is not a " + FormatNames(" or ") + " file."};
+    return {nullptr, "It is not a " + loops::FormatNames(" or ") + " file."};
   }
-  const std::string_view name = format->name;
-  if (name == "MP3") {
-    return {TagFormat::Mp3, {}};
+  if (!format->Tagged()) {
+    return {nullptr, "Tags are not written into " + std::string(format->name) + " files."};
   }
-  if (name == "FLAC") {
-    return {TagFormat::Flac, {}};
-  }
-  if (name == "AIFF") {
-    return {TagFormat::Aiff, {}};
-  }
-  if (name == "WAV") {
-    if (head.starts_with("RIFF")) {
-      return {TagFormat::Wav, {}};
-    }
-    return {std::nullopt,
-            "Tags are written into RIFF WAV files, not " + head.substr(0, 4) + " ones."};
-  }
-  if (name == "Ogg") {
-    // The first page's packet starts at byte 28 where its segment table has one entry,
-    // as a first page always has.
-    const std::string_view packet =
-        std::string_view(head).substr(std::min<std::size_t>(28, head.size()));
-    if (packet.starts_with("\x01vorbis")) {
-      return {TagFormat::OggVorbis, {}};
-    }
-    if (packet.starts_with("OpusHead")) {
-      return {TagFormat::OggOpus, {}};
-    }
-    return {std::nullopt, "Tags are written into Ogg files of Vorbis or Opus only."};
-  }
-  return {std::nullopt, "Tags are not written into " + std::string(name) + " files."};
+  return {format, {}};
 }
 
-std::vector<TagPlace> TempoPlaces(TagFormat format) {
-  switch (format) {
-    case TagFormat::Mp3:
-    case TagFormat::Aiff:
-      return {TagPlace::Id3};
-    case TagFormat::Flac:
-    case TagFormat::OggVorbis:
-    case TagFormat::OggOpus:
-      return {TagPlace::Vorbis};
-    case TagFormat::Wav:
-      return {TagPlace::Acid, TagPlace::Id3};
-  }
-  return {};
-}
-
-TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, double seconds) {
-  TempoTags tags;
-  const std::vector<TagPlace> places = TempoPlaces(format);
-  if (Has(places, TagPlace::Acid)) {
+TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int fd,
+                        double seconds) {
+  TempoTags held;
+  if (format.Keeps(TagPlace::Acid)) {
     const ChunkListing listing = ListChunks(fd, SizeOf(fd));
     if (!listing.file) {
       return {{}, listing.error};
@@ -473,15 +395,15 @@ TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, doubl
         std::optional<double> beats;
         if (acid->beats > 0) {
           beats = acid->beats;
-        } else if (const auto tempo = UsableTempo(static_cast<double>(acid->tempo))) {
-          beats = BeatsAtTempo(seconds, *tempo);
+        } else if (const auto tempo = loops::UsableTempo(static_cast<double>(acid->tempo))) {
+          beats = loops::BeatsAtTempo(seconds, *tempo);
         }
-        tags.tempos.push_back(
+        held.tempos.push_back(
             {TagPlace::Acid, TempoText(TagPlace::Acid, static_cast<double>(acid->tempo)), beats});
       }
     }
   }
-  if (Has(places, TagPlace::Id3)) {
+  if (format.Keeps(TagPlace::Id3)) {
     const Id3File id3 = OpenId3(format, path, false);
     if (!id3.file->isValid()) {
       return {{}, "TagLib cannot read its tags."};
@@ -489,11 +411,11 @@ TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, doubl
     if (id3.tag != nullptr) {
       for (const TagLib::ID3v2::Frame* frame : id3.tag->frameListMap()[kTbpm]) {
         const std::string text = frame->toString().to8Bit(true);
-        tags.tempos.push_back({TagPlace::Id3, text, BeatsOfTempoText(text, seconds)});
+        held.tempos.push_back({TagPlace::Id3, text, BeatsOfTempoText(text, seconds)});
       }
     }
   }
-  if (Has(places, TagPlace::Vorbis)) {
+  if (format.Keeps(TagPlace::Vorbis)) {
     const XiphFile xiph = OpenXiph(format, path, false);
     if (!xiph.file->isValid()) {
       return {{}, "TagLib cannot read its tags."};
@@ -501,11 +423,11 @@ TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, doubl
     if (xiph.comment != nullptr && xiph.comment->contains(kBpmField)) {
       for (const TagLib::String& value : xiph.comment->fieldListMap()[kBpmField]) {
         const std::string text = value.to8Bit(true);
-        tags.tempos.push_back({TagPlace::Vorbis, text, BeatsOfTempoText(text, seconds)});
+        held.tempos.push_back({TagPlace::Vorbis, text, BeatsOfTempoText(text, seconds)});
       }
     }
   }
-  return tags;
+  return held;
 }
 
 std::string TempoText(TagPlace place, double tempo) {
@@ -525,28 +447,14 @@ std::string TempoText(TagPlace place, double tempo) {
   return {};
 }
 
-std::optional<std::string> CannotCarry(TagPlace place, double seconds, double beats, double tempo) {
-  if (place == TagPlace::Acid) {
-    if (beats != std::floor(beats) || beats < 1 || beats > 0xFFFFFFFFu) {
-      return "An acid chunk holds a whole number of beats, not " +
-             core::FormatFieldNumberExactly(beats) + ".";
-    }
-    return std::nullopt;
-  }
-  const std::string text = TempoText(place, tempo);
-  const std::optional<double> readBack = BeatsOfTempoText(text, seconds);
-  if (!readBack) {
-    return Article(place) + TagPlaceName(place) + " of " + text + " is no tempo a reader takes.";
-  }
-  if (*readBack != beats) {
-    return Article(place) + TagPlaceName(place) + " of " + text + " would read back as " +
-           core::FormatFieldNumberExactly(*readBack) + " beats, not " +
-           core::FormatFieldNumberExactly(beats) + ".";
+std::optional<double> BeatsOfTempoText(std::string_view text, double seconds) {
+  if (const auto tempo = loops::TempoInTag(text)) {
+    return loops::BeatsAtTempo(seconds, *tempo);
   }
   return std::nullopt;
 }
 
-std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
+std::string WriteTaggedCopy(const AudioFormat& format, int fd, std::int64_t size,
                             const std::string& copyPath, int copyFd,
                             const std::vector<TagPlace>& places, double beats, double tempo) {
   std::string error = Has(places, TagPlace::Acid) ? CopyWithAcid(fd, size, copyFd, beats, tempo)
@@ -556,7 +464,7 @@ std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
   }
   if (Has(places, TagPlace::Id3)) {
     error = SetId3Tempo(format, copyPath, tempo);
-    if (error.empty() && format == TagFormat::Wav) {
+    if (error.empty() && format.id == FormatId::Wav) {
       error = SpellId3ChunkAsBefore(fd, size, copyFd);
     }
   } else if (Has(places, TagPlace::Vorbis)) {
@@ -565,19 +473,17 @@ std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
   return error;
 }
 
-std::optional<std::string> CompareCopy(TagFormat format, const std::string& path, int fd,
+std::optional<std::string> CompareCopy(const AudioFormat& format, const std::string& path, int fd,
                                        const std::string& copyPath, int copyFd,
                                        const std::vector<TagPlace>& places) {
-  std::optional<std::string> difference;
-  if (format == TagFormat::Wav || format == TagFormat::Aiff) {
-    difference = CompareChunks(fd, copyFd, Has(places, TagPlace::Acid));
-  } else {
-    difference = CompareCodedAudio(CodedFormatOf(format), fd, copyFd);
-  }
+  std::optional<std::string> difference =
+      format.check == loops::AudioCheck::Chunks
+          ? CompareChunks(fd, copyFd, Has(places, TagPlace::Acid))
+          : CompareCodedAudio(format, fd, copyFd);
   if (difference) {
     return difference;
   }
-  if (TempoPlaces(format) == std::vector{TagPlace::Vorbis}) {
+  if (format.Keeps(TagPlace::Vorbis)) {
     if (XiphButTempo(format, path) != XiphButTempo(format, copyPath)) {
       return "The copy's Vorbis comment or pictures differ from the file's.";
     }
@@ -587,4 +493,4 @@ std::optional<std::string> CompareCopy(TagFormat format, const std::string& path
   return std::nullopt;
 }
 
-}  // namespace loops
+}  // namespace tags

@@ -13,11 +13,12 @@
 #include <optional>
 #include <string>
 
-namespace loops {
+#include "loops/audio_formats.h"
 
-enum class CodedFormat { Flac, Mp3, OggVorbis, OggOpus };
+namespace tags {
 
-// Nothing when the audio is the same; else what differs.
-std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int copyFd);
+// Nothing when the audio is the same; else what differs. By the format's check: FLAC
+// frames, MPEG frames or Ogg pages; a format without one is never the same.
+std::optional<std::string> CompareCodedAudio(const loops::AudioFormat& format, int fd, int copyFd);
 
-}  // namespace loops
+}  // namespace tags

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/riff_chunks.h"
+#include "tags/riff_chunks.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "loops/file_bytes.h"
 
-namespace loops {
+namespace tags {
 namespace {
 
-bool ReadExactly(int fd, void* buffer, std::size_t count, std::int64_t offset) {
-  const std::string bytes = BytesAt(fd, offset, count);
-  std::memcpy(buffer, bytes.data(), bytes.size());
-  return bytes.size() == count;
+// Exactly `count` bytes from `offset`; a sentence where the file is shorter, or cannot be
+// read (an I/O error is no short file).
+std::string ReadExactly(int fd, void* buffer, std::size_t count, std::int64_t offset,
+                        std::string_view tooShort) {
+  const std::int64_t got = loops::ReadAt(fd, buffer, count, offset);
+  if (got < 0) {
+    return loops::ErrnoSentence("It cannot be read", errno);
+  }
+  return got == static_cast<std::int64_t>(count) ? std::string() : std::string(tooShort);
 }
 
 std::uint32_t Get32(const unsigned char* bytes, bool bigEndian) {
@@ -44,8 +50,11 @@ void Put16(std::string& out, std::uint16_t value) {
 
 ChunkListing ListChunks(int fd, std::int64_t fileSize) {
   unsigned char header[12];
-  if (fileSize < 12 || !ReadExactly(fd, header, sizeof header, 0)) {
-    return {std::nullopt, "It is too short to hold a chunk."};
+  if (std::string error = fileSize < 12 ? "It is too short to hold a chunk."
+                                        : ReadExactly(fd, header, sizeof header, 0,
+                                                      "It is too short to hold a chunk.");
+      !error.empty()) {
+    return {std::nullopt, std::move(error)};
   }
   const std::string_view magic(reinterpret_cast<const char*>(header), 4);
   const std::string_view form(reinterpret_cast<const char*>(header) + 8, 4);
@@ -65,8 +74,10 @@ ChunkListing ListChunks(int fd, std::int64_t fileSize) {
   std::int64_t offset = 12;
   while (offset + 8 <= file.formEnd) {
     unsigned char chunkHeader[8];
-    if (!ReadExactly(fd, chunkHeader, sizeof chunkHeader, offset)) {
-      return {std::nullopt, "It cannot be read."};
+    if (std::string error = ReadExactly(fd, chunkHeader, sizeof chunkHeader, offset,
+                                        "It became shorter while it was read.");
+        !error.empty()) {
+      return {std::nullopt, std::move(error)};
     }
     Chunk chunk;
     chunk.id.assign(reinterpret_cast<const char*>(chunkHeader), 4);
@@ -93,7 +104,8 @@ const Chunk* FindChunk(const ChunkFile& file, std::string_view id) {
 
 std::optional<AcidChunk> ReadAcid(int fd, const Chunk& chunk) {
   unsigned char bytes[kAcidDataSize];
-  if (chunk.size < kAcidDataSize || !ReadExactly(fd, bytes, sizeof bytes, chunk.DataOffset())) {
+  if (chunk.size < kAcidDataSize ||
+      !ReadExactly(fd, bytes, sizeof bytes, chunk.DataOffset(), "short").empty()) {
     return std::nullopt;
   }
   AcidChunk acid;
@@ -122,4 +134,4 @@ std::string AcidChunkBytes(const AcidChunk& acid) {
   return out;
 }
 
-}  // namespace loops
+}  // namespace tags

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loop_tool/tagging.h"
+#include "tags/tagging.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,15 +22,15 @@
 
 #include "loop_tool/file_walk.h"
 #include "loops/loop_reading.h"
-#include "loops/tag_writing.h"
+#include "tags/tempo_tags.h"
 #include "tests/loops/fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fixtures::Format;
-using loop_tool::TaggingStep;
-using loop_tool::TagsOutcome;
+using tags::TaggingStep;
+using tags::TagsOutcome;
 
 struct Taggable {
   Format format;
@@ -60,8 +60,8 @@ loops::LoopReading ReadAs(const fs::path& path, std::optional<double> beats) {
   return *result.reading;
 }
 
-loop_tool::Tagging Tag(const fs::path& path, loop_tool::TaggingOptions options = {}) {
-  return loop_tool::TagLoopFile(path, ReadAs(path, 4), options);
+tags::Tagging Tag(const fs::path& path, tags::TaggingOptions options = {}) {
+  return tags::TagLoopFile(path, ReadAs(path, 4), options);
 }
 
 std::vector<float> Decoded(const fs::path& path) {
@@ -109,7 +109,7 @@ std::optional<std::multimap<std::string, std::string>> ExifTool(const fs::path& 
   }
   const std::string command = "/usr/bin/exiftool -a -S -G1 '" + path.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
-  std::multimap<std::string, std::string> tags;
+  std::multimap<std::string, std::string> read;
   char line[4096];
   while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
     std::string text(line);
@@ -118,20 +118,20 @@ std::optional<std::multimap<std::string, std::string>> ExifTool(const fs::path& 
     if (text.starts_with("[") && close != std::string::npos && colon != std::string::npos) {
       std::string value = text.substr(colon + 2);
       value.erase(value.find_last_not_of("\r\n") + 1);
-      tags.emplace(text.substr(1, close - 1) + ":" + text.substr(close + 2, colon - close - 2),
+      read.emplace(text.substr(1, close - 1) + ":" + text.substr(close + 2, colon - close - 2),
                    value);
     }
   }
   if (pipe != nullptr) {
     pclose(pipe);
   }
-  return tags;
+  return read;
 }
 
 // ExifTool's reading less what a tagging run changes: the file's own attributes, the
 // tempo's places and the ID3 tag's size.
-std::multimap<std::string, std::string> AllButTempo(std::multimap<std::string, std::string> tags) {
-  std::erase_if(tags, [](const auto& tag) {
+std::multimap<std::string, std::string> AllButTempo(std::multimap<std::string, std::string> read) {
+  std::erase_if(read, [](const auto& tag) {
     const std::string& key = tag.first;
     for (const char* changes :
          {"System:", "File:", "Composite:", "ExifTool:", "BeatsPerMinute", ":Bpm", "RIFF:Acidizer",
@@ -142,12 +142,12 @@ std::multimap<std::string, std::string> AllButTempo(std::multimap<std::string, s
     }
     return false;
   });
-  return tags;
+  return read;
 }
 
-std::string Values(const std::multimap<std::string, std::string>& tags, const std::string& end) {
+std::string Values(const std::multimap<std::string, std::string>& read, const std::string& end) {
   std::string values;
-  for (const auto& [key, value] : tags) {
+  for (const auto& [key, value] : read) {
     if (key.ends_with(end)) {
       values += (values.empty() ? "" : "|") + value;
     }
@@ -167,8 +167,8 @@ TEST(Tagging, EveryFormatGetsItsPlacesAndKeepsEverythingElse) {
       const auto exifBefore = ExifTool(path);
       const std::vector<float> audio = Decoded(path);
 
-      const loop_tool::Tagging tagging = Tag(path);
-      ASSERT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.error;
+      const tags::Tagging tagging = Tag(path);
+      ASSERT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.reason;
       EXPECT_TRUE(Leftovers(folder.path()).empty());
 
       // The file reads back to the very count and tempo by its tags alone.
@@ -228,8 +228,8 @@ TEST(Tagging, TagsOfOtherKindsStayBesideTheNewOne) {
   for (const fs::path& path : {wav, mp3}) {
     SCOPED_TRACE(path.filename());
     const std::string before = fixtures::ReadBytes(path);
-    const loop_tool::Tagging tagging = Tag(path);
-    EXPECT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.error;
+    const tags::Tagging tagging = Tag(path);
+    EXPECT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.reason;
     const std::string after = fixtures::ReadBytes(path);
     const std::string title =
         path.extension() == ".wav" ? "from the editor" : "from the old player";
@@ -255,7 +255,7 @@ TEST(Tagging, AnotherTempoIsKeptUnlessForced) {
     fixtures::SetTempoTag(path, "90");  // three beats in two seconds
     const Snapshot before = SnapshotOf(path);
 
-    const loop_tool::Tagging kept = Tag(path);
+    const tags::Tagging kept = Tag(path);
     EXPECT_EQ(kept.outcome, TagsOutcome::Kept);
     EXPECT_EQ(kept.existingTempo, "90");
     EXPECT_EQ(SnapshotOf(path), before);
@@ -263,11 +263,11 @@ TEST(Tagging, AnotherTempoIsKeptUnlessForced) {
     EXPECT_EQ(Tag(path, {.force = true, .dryRun = false, .range = {}, .afterStep = {}}).outcome,
               TagsOutcome::Written);
     const int fd = open(path.c_str(), O_RDONLY);
-    const loops::TempoTags tags =
-        loops::ReadTempoTags(*loops::TaggableFormatOf(fd).format, path, fd, 2);
+    const tags::TempoTags held =
+        tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2);
     close(fd);
     std::vector<std::string> texts;
-    for (const loops::PlacedTempo& tempo : tags.tempos) {
+    for (const tags::PlacedTempo& tempo : held.tempos) {
       texts.push_back(tempo.text);
     }
     // One tempo in each place, never two.
@@ -294,43 +294,18 @@ TEST(Tagging, AWavIsTaggedOnlyWhenBothPlacesGiveTheCount) {
   EXPECT_NE(bytes.find("id3 "), std::string::npos);
 
   fixtures::AddAcidChunk(WriteLoop(folder / "other.wav", Format::Wav), 8, 240);
-  const loop_tool::Tagging kept = Tag(folder / "other.wav");
+  const tags::Tagging kept = Tag(folder / "other.wav");
   EXPECT_EQ(kept.outcome, TagsOutcome::Kept);
   EXPECT_EQ(kept.existingTempo, "240");
 }
 
 TEST(Tagging, WhatAPlaceCannotCarryIsNotWritten) {
-  using loops::TagPlace;
-  struct Case {
-    TagPlace place;
-    double seconds, beats, tempo;
-    std::optional<std::string> reason;
-  };
-  const Case cases[] = {
-      {TagPlace::Id3, 2, 4, 120, std::nullopt},
-      // Ten minutes at 120.5 BPM: a TBPM of 121 gives 1210 beats.
-      {TagPlace::Id3, 600, 1205, 120.5,
-       "An ID3v2 TBPM of 121 would read back as 1210 beats, not 1205."},
-      {TagPlace::Vorbis, 600, 1205, 120.5, std::nullopt},
-      {TagPlace::Acid, 2, 4, 120, std::nullopt},
-      {TagPlace::Acid, 2.25, 4.5, 120, "An acid chunk holds a whole number of beats, not 4.5."},
-      {TagPlace::Id3, 600, 4, 0.4, "An ID3v2 TBPM of 0 is no tempo a reader takes."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(loops::TagPlaceName(c.place) + " " + std::to_string(c.beats));
-    EXPECT_EQ(loops::CannotCarry(c.place, c.seconds, c.beats, c.tempo), c.reason);
-  }
-  EXPECT_EQ(loops::TempoText(TagPlace::Id3, 127.5), "128");  // half up
-  EXPECT_EQ(loops::TempoText(TagPlace::Id3, 127.49999), "127");
-  EXPECT_EQ(loops::TempoText(TagPlace::Vorbis, 127.5), "127.500");
-  EXPECT_EQ(loops::TempoText(TagPlace::Acid, 117.99988851106527), "117.999886");
-
   fixtures::Folder folder;
   const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
   const Snapshot before = SnapshotOf(path);
-  const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, ReadAs(path, 4.5), {});
+  const tags::Tagging tagging = tags::TagLoopFile(path, ReadAs(path, 4.5), {});
   EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
-  EXPECT_EQ(tagging.error, "An acid chunk holds a whole number of beats, not 4.5.");
+  EXPECT_EQ(tagging.reason, "An acid chunk holds a whole number of beats, not 4.5.");
   EXPECT_EQ(SnapshotOf(path), before);
 }
 
@@ -340,31 +315,31 @@ TEST(Tagging, AFileOffItsGridGetsTheGridsTempo) {
   fixtures::WriteLoop(path, Format::Wav, {.tempo = 120, .beats = 4, .trimSeconds = 0.1});
   const loops::LoopReading reading = ReadAs(path, std::nullopt);
   ASSERT_TRUE(reading.listening && reading.listening->onGrid == false);
-  const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, reading, {});
-  ASSERT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.error;
+  const tags::Tagging tagging = tags::TagLoopFile(path, reading, {});
+  ASSERT_EQ(tagging.outcome, TagsOutcome::Written) << tagging.reason;
   const loops::LoopReading back = ReadAs(path, std::nullopt);
   EXPECT_EQ(back.beats, reading.beats);
   EXPECT_EQ(back.tempo, reading.tempo);  // its length's, as before
   const int fd = open(path.c_str(), O_RDONLY);
-  const loops::TempoTags tags = loops::ReadTempoTags(loops::TagFormat::Wav, path, fd, 2.1);
+  const tags::TempoTags held =
+      tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2.1);
   close(fd);
-  ASSERT_EQ(tags.tempos.size(), 2u);
-  EXPECT_EQ(tags.tempos[1].text, "120");  // the grid's, not the length's 114.286
+  ASSERT_EQ(held.tempos.size(), 2u);
+  EXPECT_EQ(held.tempos[1].text, "120");  // the grid's, not the length's 114.286
 
   // Cut a quarter of a second long, the grid's tempo gives it five beats: not written.
   const fs::path longer = folder / "longer.wav";
   fixtures::WriteLoop(longer, Format::Wav, {.tempo = 120, .beats = 4, .trimSeconds = 0.25});
   const Snapshot before = SnapshotOf(longer);
-  const loop_tool::Tagging refused =
-      loop_tool::TagLoopFile(longer, ReadAs(longer, std::nullopt), {});
+  const tags::Tagging refused = tags::TagLoopFile(longer, ReadAs(longer, std::nullopt), {});
   EXPECT_EQ(refused.outcome, TagsOutcome::Failed);
-  EXPECT_EQ(refused.error, "An ID3v2 TBPM of 120 would read back as 5 beats, not 4.");
+  EXPECT_EQ(refused.reason, "An ID3v2 TBPM of 120 would read back as 5 beats, not 4.");
   EXPECT_EQ(SnapshotOf(longer), before);
 
   // Further off, even the grid's exact tempo gives another count, in any place.
   loops::LoopReading farOff = ReadAs(longer, 4);
   farOff.listening = loops::Listening{.gridTempo = 140, .onGrid = false, .trimMs = 321};
-  EXPECT_EQ(loop_tool::TagLoopFile(longer, farOff, {}).error,
+  EXPECT_EQ(tags::TagLoopFile(longer, farOff, {}).reason,
             "It is cut 321 ms past its grid, half a beat or more: the grid's 140.000 BPM would "
             "read back as 5 beats, not 4.");
 }
@@ -405,15 +380,15 @@ TEST(Tagging, KilledAtAnyStepTheFileIsWhollyOldOrWhollyNew) {
     const loops::LoopReading reading = ReadAs(path, 4);
 
     const int status = InChild([&] {
-      loop_tool::TagLoopFile(path, reading,
-                             {.force = false,
-                              .dryRun = false,
-                              .range = {},
-                              .afterStep = [&](TaggingStep step, const std::string&) {
-                                if (step == killedAt) {
-                                  kill(getpid(), SIGKILL);
-                                }
-                              }});
+      tags::TagLoopFile(path, reading,
+                        {.force = false,
+                         .dryRun = false,
+                         .range = {},
+                         .afterStep = [&](TaggingStep step, const std::string&) {
+                           if (step == killedAt) {
+                             kill(getpid(), SIGKILL);
+                           }
+                         }});
       return 0;
     });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -473,7 +448,7 @@ TEST(Tagging, AFileChangedOrGoneUnderneathIsLeftAsItNowIs) {
     fixtures::Folder folder;
     const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
     std::optional<std::string> changed;
-    const loop_tool::Tagging tagging =
+    const tags::Tagging tagging =
         Tag(path, {.force = false,
                    .dryRun = false,
                    .range = {},
@@ -486,7 +461,7 @@ TEST(Tagging, AFileChangedOrGoneUnderneathIsLeftAsItNowIs) {
                      }
                    }});
     EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
-    EXPECT_EQ(tagging.error, "It changed while it was being tagged; it is left as it now is.");
+    EXPECT_EQ(tagging.reason, "It changed while it was being tagged; it is left as it now is.");
     EXPECT_TRUE(Leftovers(folder.path()).empty());
     EXPECT_EQ(fs::exists(path), changed.has_value());
     if (changed) {
@@ -514,8 +489,8 @@ TEST(Tagging, AFullDiskLeavesTheFileAsItWas) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit small{limit, limit};
         setrlimit(RLIMIT_FSIZE, &small);
-        const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, reading, {});
-        std::fprintf(stderr, "%s\n", tagging.error.c_str());
+        const tags::Tagging tagging = tags::TagLoopFile(path, reading, {});
+        std::fprintf(stderr, "%s\n", tagging.reason.c_str());
         return tagging.outcome == TagsOutcome::Failed ? 0 : 1;
       });
       ASSERT_TRUE(WIFEXITED(status));
@@ -596,9 +571,9 @@ TEST(Tagging, WhatMayNotBeReplacedIsRefused) {
           return 2;
         }
       }
-      const loop_tool::Tagging tagging = loop_tool::TagLoopFile(path, reading, {});
-      std::fprintf(stderr, "%s\n", tagging.error.c_str());
-      return tagging.outcome == TagsOutcome::Failed && tagging.error == c.error ? 0 : 1;
+      const tags::Tagging tagging = tags::TagLoopFile(path, reading, {});
+      std::fprintf(stderr, "%s\n", tagging.reason.c_str());
+      return tagging.outcome == TagsOutcome::Failed && tagging.reason == c.error ? 0 : 1;
     });
     chmod(folder.path().c_str(), 0755);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -611,49 +586,12 @@ TEST(Tagging, OneShotsAndFormatsWithoutAPlaceAreLeftAlone) {
   fixtures::Folder folder;
   loops::LoopReading oneShot;
   oneShot.beatsFrom = loops::BeatsSource::None;
-  EXPECT_EQ(loop_tool::TagLoopFile("any.wav", oneShot, {}).outcome, TagsOutcome::Skipped);
+  EXPECT_EQ(tags::TagLoopFile("any.wav", oneShot, {}).outcome, TagsOutcome::Skipped);
 
   const fs::path caf = WriteLoop(folder / "loop.caf", Format::Caf);
-  const loop_tool::Tagging tagging = Tag(caf);
+  const tags::Tagging tagging = Tag(caf);
   EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
-  EXPECT_EQ(tagging.error, "Tags are not written into CAF files.");
-}
-
-// A guessed count is written only where it is sure: heard clearly, or the one count the
-// user's range leaves.
-TEST(Tagging, OnlySureGuessesAreWritten) {
-  fixtures::Folder folder;
-  const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
-  const loops::LoopReading heard = ReadAs(path, std::nullopt);
-  ASSERT_EQ(heard.beatsFrom, loops::BeatsSource::Guess);
-  ASSERT_TRUE(heard.listening && !heard.listening->ambiguous);
-  loops::LoopReading ambiguous = heard;
-  ambiguous.listening->ambiguous = true;
-  loops::LoopReading byLength = heard;
-  byLength.listening.reset();
-  const struct {
-    const loops::LoopReading& reading;
-    std::optional<loops::TempoRange> range;
-    TagsOutcome outcome;
-    const char* why;
-  } cases[] = {
-      {heard, std::nullopt, TagsOutcome::WouldWrite, "heard clearly"},
-      {ambiguous, std::nullopt, TagsOutcome::Skipped, "heard, but another count came close"},
-      {ambiguous, loops::TempoRange{100, 200}, TagsOutcome::WouldWrite, "the range's one count"},
-      {ambiguous, loops::TempoRange{50, 250}, TagsOutcome::Skipped, "a range of three counts"},
-      {byLength, std::nullopt, TagsOutcome::Skipped, "by length alone (--fast)"},
-      {byLength, loops::TempoRange{80, 160}, TagsOutcome::WouldWrite, "--fast in one octave"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    const loop_tool::Tagging tagging = loop_tool::TagLoopFile(
-        path, c.reading, {.force = false, .dryRun = true, .range = c.range, .afterStep = {}});
-    EXPECT_EQ(tagging.outcome, c.outcome);
-    if (c.outcome == TagsOutcome::Skipped) {
-      EXPECT_NE(tagging.error.find("--beats"), std::string::npos);
-      EXPECT_NE(tagging.error.find("--range"), std::string::npos);
-    }
-  }
+  EXPECT_EQ(tagging.reason, "Tags are not written into CAF files.");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loop_tool/file_replacement.h"
+#include "tags/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 
 #include "loops/file_bytes.h"
 
-namespace loop_tool {
+namespace tags {
 
 using loops::ErrnoSentence;
 
@@ -208,25 +208,31 @@ std::string Replacement::Finish(const Original& original) {
   return {};
 }
 
-std::string Replacement::Replace(const Original& original) {
+Placed Replacement::Replace(const Original& original, int (*flushFolder)(int fd)) {
   if (!original.Unchanged()) {
-    return "It changed while it was being tagged; it is left as it now is.";
+    return {false, "It changed while it was being tagged; it is left as it now is."};
   }
   if (rename(path_.c_str(), original.path().c_str()) != 0) {
-    return ErrnoSentence("The new file cannot take its place", errno);
+    return {false, ErrnoSentence("The new file cannot take its place", errno)};
   }
   placed_ = true;
+  // From here the file is the new one, whatever fails: a power cut before the folder
+  // reaches the disk may bring back the old one, never half of either.
   const int folder = open(FolderOf(original.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // Some file systems flush a folder with its files and refuse fsync on it (EINVAL).
-  if (folder >= 0) {
-    const int synced = fsync(folder);
-    const int error = errno;
-    close(folder);
-    if (synced != 0 && error != EINVAL) {
-      return ErrnoSentence("Its folder cannot be flushed to the disk", error);
-    }
+  if (folder < 0) {
+    return {true, ErrnoSentence("It is written, but its folder cannot be opened to be flushed "
+                                "to the disk",
+                                errno)};
   }
-  return {};
+  const int synced = flushFolder(folder);
+  const int error = errno;
+  close(folder);
+  // Some file systems flush a folder with its files and refuse fsync on it (EINVAL).
+  if (synced != 0 && error != EINVAL) {
+    return {true,
+            ErrnoSentence("It is written, but its folder cannot be flushed to the disk", error)};
+  }
+  return {true, {}};
 }
 
-}  // namespace loop_tool
+}  // namespace tags

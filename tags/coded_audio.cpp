@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/coded_audio.h"
+#include "tags/coded_audio.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "loops/file_bytes.h"
-#include "loops/mpeg_gapless.h"
 
-namespace loops {
+namespace tags {
 namespace {
+
+using loops::BytesAt;
+using loops::Id3v2Size;
+using loops::SameBytesAt;
+using loops::SizeOf;
 
 unsigned Byte(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
@@ -192,9 +196,9 @@ std::optional<std::string> CompareOggAudio(int fd, int copyFd, std::size_t heade
 
 }  // namespace
 
-std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int copyFd) {
-  switch (format) {
-    case CodedFormat::Flac: {
+std::optional<std::string> CompareCodedAudio(const loops::AudioFormat& format, int fd, int copyFd) {
+  switch (format.check) {
+    case loops::AudioCheck::FlacFrames: {
       const FlacBlocks blocks = ReadFlacBlocks(fd);
       const FlacBlocks copyBlocks = ReadFlacBlocks(copyFd);
       if (blocks.kept != copyBlocks.kept) {
@@ -205,7 +209,7 @@ std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int cop
       }
       return std::nullopt;
     }
-    case CodedFormat::Mp3: {
+    case loops::AudioCheck::MpegFrames: {
       const auto tag = static_cast<std::int64_t>(Id3v2Size(BytesAt(fd, 0, 10)));
       const auto copyTag = static_cast<std::int64_t>(Id3v2Size(BytesAt(copyFd, 0, 10)));
       if (!SameTail(fd, tag, copyFd, copyTag)) {
@@ -213,12 +217,13 @@ std::optional<std::string> CompareCodedAudio(CodedFormat format, int fd, int cop
       }
       return std::nullopt;
     }
-    case CodedFormat::OggVorbis:
-      return CompareOggAudio(fd, copyFd, 3);
-    case CodedFormat::OggOpus:
-      return CompareOggAudio(fd, copyFd, 2);
+    case loops::AudioCheck::OggPages:
+      return CompareOggAudio(fd, copyFd, format.oggHeaderPackets);
+    case loops::AudioCheck::Chunks:
+    case loops::AudioCheck::None:
+      break;
   }
-  return std::nullopt;
+  return "Its coded audio cannot be compared.";
 }
 
-}  // namespace loops
+}  // namespace tags

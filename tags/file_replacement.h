@@ -8,11 +8,12 @@
 // Never throws; failures come back as sentences.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
 
-namespace loop_tool {
+namespace tags {
 
 inline constexpr std::string_view kTemporarySuffix = ".tremlet-tmp";
 
@@ -50,6 +51,13 @@ class Original {
   struct stat status_ {};
 };
 
+// Whether the new version took the original's place, and what went wrong: why it did not,
+// or, placed, what failed after (the folder's flush), which leaves it in place.
+struct Placed {
+  bool placed = false;
+  std::string problem;
+};
+
 // The new version until it replaces the original; removed when it does not.
 class Replacement {
  public:
@@ -63,8 +71,9 @@ class Replacement {
   // Gives it the original's permissions, owner and extended attributes, and flushes it
   // to the disk.
   std::string Finish(const Original& original);
-  // Renames it over the original, if that is still unchanged, and flushes the folder.
-  std::string Replace(const Original& original);
+  // Renames it over the original, if that is still unchanged, and flushes the folder with
+  // `flushFolder` (fsync; a test's stand-in may fail).
+  Placed Replace(const Original& original, int (*flushFolder)(int fd) = fsync);
 
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
@@ -75,4 +84,4 @@ class Replacement {
   bool placed_ = false;
 };
 
-}  // namespace loop_tool
+}  // namespace tags

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loop_tool/reading_pool.h"
+#include "loop_tool/file_pool.h"
 
 namespace loop_tool {
 
-ReadingPool::ReadingPool(unsigned jobs, Reader read) : read_(std::move(read)) {
+FilePool::FilePool(unsigned jobs, Work work) : work_(std::move(work)) {
   for (unsigned i = 0; i < jobs; ++i) {
-    workers_.emplace_back([this] { Work(); });
+    workers_.emplace_back([this] { Serve(); });
   }
 }
 
-ReadingPool::~ReadingPool() {
+FilePool::~FilePool() {
   {
     const std::lock_guard lock(mutex_);
     closing_ = true;
@@ -20,7 +20,7 @@ ReadingPool::~ReadingPool() {
   }
 }
 
-void ReadingPool::Read(std::size_t index, std::string path) {
+void FilePool::Add(std::size_t index, std::string path) {
   {
     const std::lock_guard lock(mutex_);
     waiting_.push_back({index, std::move(path)});
@@ -28,19 +28,19 @@ void ReadingPool::Read(std::size_t index, std::string path) {
   queued_.notify_one();
 }
 
-void ReadingPool::Settle(std::size_t index, Outcome outcome) {
+void FilePool::Settle(std::size_t index, FileOutcome outcome) {
   const std::lock_guard lock(mutex_);
   finished_.emplace(index, std::move(outcome));
 }
 
-Outcome ReadingPool::Take(std::size_t index) {
+FileOutcome FilePool::Take(std::size_t index) {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return finished_.contains(index); });
   auto node = finished_.extract(index);
   return std::move(node.mapped());
 }
 
-void ReadingPool::Work() {
+void FilePool::Serve() {
   while (true) {
     Job job;
     {
@@ -52,9 +52,9 @@ void ReadingPool::Work() {
       job = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    Outcome outcome;
+    FileOutcome outcome;
     outcome.path = std::move(job.path);
-    read_(outcome);
+    work_(outcome);
     {
       const std::lock_guard lock(mutex_);
       finished_.emplace(job.index, std::move(outcome));

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace loops {
+namespace tags {
 
 struct Chunk {
   std::string id;           // four characters: "fmt ", "data", "ID3 "...
@@ -64,4 +64,4 @@ std::optional<AcidChunk> ReadAcid(int fd, const Chunk& chunk);
 // The whole chunk, header included: 32 bytes.
 std::string AcidChunkBytes(const AcidChunk& acid);
 
-}  // namespace loops
+}  // namespace tags

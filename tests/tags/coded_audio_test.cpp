@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/coded_audio.h"
+#include "tags/coded_audio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,12 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::Format;
-using loops::CodedFormat;
 
-std::optional<std::string> Compare(CodedFormat format, const fs::path& a, const fs::path& b) {
+// The two files' coded audio compared, as the table of formats says for the first.
+std::optional<std::string> Compare(const fs::path& a, const fs::path& b) {
   const int fd = open(a.c_str(), O_RDONLY);
   const int copyFd = open(b.c_str(), O_RDONLY);
-  auto difference = loops::CompareCodedAudio(format, fd, copyFd);
+  const loops::AudioFormat* format =
+      loops::FormatOfHead(fixtures::ReadBytes(a).substr(0, loops::kHeadBytes));
+  EXPECT_NE(format, nullptr);
+  auto difference = tags::CompareCodedAudio(*format, fd, copyFd);
   close(fd);
   close(copyFd);
   return difference;
@@ -45,12 +48,11 @@ void TagAtLength(const fs::path& path) {
 TEST(CodedAudio, TagsChangeNothingOfItAndAByteOfAudioIsFound) {
   const struct {
     Format format;
-    CodedFormat coded;
     const char* extension;
-  } cases[] = {{Format::Flac, CodedFormat::Flac, "flac"},
-               {Format::Mp3, CodedFormat::Mp3, "mp3"},
-               {Format::OggVorbis, CodedFormat::OggVorbis, "ogg"},
-               {Format::OggOpus, CodedFormat::OggOpus, "opus"}};
+  } cases[] = {{Format::Flac, "flac"},
+               {Format::Mp3, "mp3"},
+               {Format::OggVorbis, "ogg"},
+               {Format::OggOpus, "opus"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extension);
     fixtures::Folder folder;
@@ -61,12 +63,12 @@ TEST(CodedAudio, TagsChangeNothingOfItAndAByteOfAudioIsFound) {
     const fs::path tagged = folder / (std::string("b.") + c.extension);
     fs::copy_file(file, tagged);
     TagAtLength(tagged);
-    EXPECT_EQ(Compare(c.coded, file, tagged), std::nullopt);
+    EXPECT_EQ(Compare(file, tagged), std::nullopt);
 
     std::string bytes = fixtures::ReadBytes(tagged);
     bytes[bytes.size() - 20] = static_cast<char>(bytes[bytes.size() - 20] ^ 1);
     fixtures::WriteBytes(tagged, bytes);
-    EXPECT_NE(Compare(c.coded, file, tagged), std::nullopt);
+    EXPECT_NE(Compare(file, tagged), std::nullopt);
   }
 }
 
@@ -79,7 +81,7 @@ TEST(CodedAudio, AnOggPageWithAWrongChecksumIsFound) {
   const std::size_t lastPage = bytes.rfind("OggS");
   bytes[lastPage + 22] = static_cast<char>(bytes[lastPage + 22] ^ 1);
   fixtures::WriteBytes(folder / "b.ogg", bytes);
-  EXPECT_EQ(Compare(CodedFormat::OggVorbis, folder / "a.ogg", folder / "b.ogg"),
+  EXPECT_EQ(Compare(folder / "a.ogg", folder / "b.ogg"),
             "A page of the copy fails its Ogg checksum.");
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loops/riff_chunks.h"
+#include "tags/riff_chunks.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,11 +25,11 @@ std::string Big32(std::uint32_t value) {
   return bytes;
 }
 
-loops::ChunkListing List(const std::string& bytes) {
+tags::ChunkListing List(const std::string& bytes) {
   fixtures::Folder folder;
   fixtures::WriteBytes(folder / "f", bytes);
   const int fd = open((folder / "f").c_str(), O_RDONLY);
-  loops::ChunkListing listing = loops::ListChunks(fd, static_cast<std::int64_t>(bytes.size()));
+  tags::ChunkListing listing = tags::ListChunks(fd, static_cast<std::int64_t>(bytes.size()));
   close(fd);
   return listing;
 }
@@ -63,10 +63,10 @@ TEST(RiffChunks, ListsWhatTheFileHoldsAndRefusesWhatRunsPastIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const loops::ChunkListing listing = List(c.bytes);
+    const tags::ChunkListing listing = List(c.bytes);
     std::vector<std::string> ids;
     if (listing.file) {
-      for (const loops::Chunk& chunk : listing.file->chunks) {
+      for (const tags::Chunk& chunk : listing.file->chunks) {
         ids.push_back(chunk.id);
       }
     }
@@ -76,7 +76,7 @@ TEST(RiffChunks, ListsWhatTheFileHoldsAndRefusesWhatRunsPastIt) {
 }
 
 TEST(RiffChunks, AnAcidChunkReadsBackAsWritten) {
-  loops::AcidChunk acid;
+  tags::AcidChunk acid;
   acid.flags = 0x1234;
   acid.rootNote = 57;
   acid.unknown2 = 1.5f;
@@ -84,16 +84,16 @@ TEST(RiffChunks, AnAcidChunkReadsBackAsWritten) {
   acid.meterDenominator = 8;
   acid.meterNumerator = 6;
   acid.tempo = 172.5f;
-  const std::string chunk = loops::AcidChunkBytes(acid);
+  const std::string chunk = tags::AcidChunkBytes(acid);
   ASSERT_EQ(chunk.size(), 32u);
   const std::string body = "WAVE" + chunk;
   const std::string file = "RIFF" + Little32(static_cast<std::uint32_t>(body.size())) + body;
   fixtures::Folder folder;
   fixtures::WriteBytes(folder / "f.wav", file);
   const int fd = open((folder / "f.wav").c_str(), O_RDONLY);
-  const loops::ChunkListing listing = loops::ListChunks(fd, static_cast<std::int64_t>(file.size()));
+  const tags::ChunkListing listing = tags::ListChunks(fd, static_cast<std::int64_t>(file.size()));
   ASSERT_TRUE(listing.file);
-  const std::optional<loops::AcidChunk> back = loops::ReadAcid(fd, listing.file->chunks.at(0));
+  const std::optional<tags::AcidChunk> back = tags::ReadAcid(fd, listing.file->chunks.at(0));
   close(fd);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->flags, acid.flags);

@@ -2,37 +2,33 @@
 #pragma once
 
 // A loop's tempo in its file's tags: what the file carries now, and a tagged copy of it.
-// Where each format keeps a tempo:
-//   MP3         ID3v2 TBPM, a whole number (the tag's own version; v2.4 for a new tag)
-//   FLAC, Ogg   the Vorbis comment BPM, with three decimals (Vorbis and Opus streams)
-//   WAV         an acid chunk before the audio (beats and tempo) and an ID3 chunk's TBPM
-//   AIFF        an ID3 chunk's TBPM
+// The places each format keeps a tempo in are in loops/audio_formats.h; what each holds:
+//   ID3v2 TBPM          a whole number (the tag's own version; v2.4 for a new tag)
+//   Vorbis comment BPM  three decimals
+//   acid chunk          beats and tempo, before the audio
 // Nothing here replaces a file: WriteTaggedCopy fills a new file that the caller verifies
 // with CompareCopy and then puts in place. Never throws; failures come back as sentences.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace loops {
+#include "loops/audio_formats.h"
 
-enum class TagFormat { Mp3, Flac, OggVorbis, OggOpus, Wav, Aiff };
-enum class TagPlace { Id3, Vorbis, Acid };
+namespace tags {
 
-// "ID3v2 TBPM", "Vorbis comment BPM", "acid chunk".
-std::string TagPlaceName(TagPlace place);
+using loops::AudioFormat;
+using loops::TagPlace;
 
 struct TaggableFile {
-  std::optional<TagFormat> format;
+  const AudioFormat* format = nullptr;
   std::string error;  // when there is none: "Tags are not written into CAF files."
 };
 
 // The format by the file's first bytes, where it is one that tags are written into.
 TaggableFile TaggableFormatOf(int fd);
-
-// The places the format keeps a tempo in: WAV has two, the others one.
-std::vector<TagPlace> TempoPlaces(TagFormat format);
 
 // A tempo a place holds, and the count it gives a loop of the file's length, as reading
 // the file would take it (nothing where the reader would not take it as a tempo).
@@ -48,7 +44,7 @@ struct TempoTags {
   std::vector<PlacedTempo> tempos;
   std::string error;
 };
-TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, double seconds);
+TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int fd, double seconds);
 
 // The text a place gets for the tempo:
 //   TempoText(Id3, 127.5)      -> "128"     // whole, half up
@@ -56,16 +52,17 @@ TempoTags ReadTempoTags(TagFormat format, const std::string& path, int fd, doubl
 //   TempoText(Acid, 127.5)     -> "127.5"   // a 32-bit float; shortest digits
 std::string TempoText(TagPlace place, double tempo);
 
-// Why the place cannot carry the loop's count through the tempo, or nothing when it can:
-// read back, its tempo must give the very same count. For example a whole-number TBPM of a
-// loop so long that rounding the tempo changes the count, or 4.5 beats in an acid chunk.
-std::optional<std::string> CannotCarry(TagPlace place, double seconds, double beats, double tempo);
+// The count a reader takes from a tempo tag's text for a loop `seconds` long, or nothing
+// where the text is no tempo:
+//   BeatsOfTempoText("120", 2)  -> 4
+//   BeatsOfTempoText("fast", 2) -> nothing
+std::optional<double> BeatsOfTempoText(std::string_view text, double seconds);
 
 // Copies the file open as `fd` (`size` bytes) into the empty file `copyFd` at
 // `copyPath`, with the tempo (and for an acid chunk the beats) in each of `places`, each
 // replacing what that place held; every other byte, chunk and tag as it was. The copy is
 // not flushed. An empty string when done.
-std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
+std::string WriteTaggedCopy(const AudioFormat& format, int fd, std::int64_t size,
                             const std::string& copyPath, int copyFd,
                             const std::vector<TagPlace>& places, double beats, double tempo);
 
@@ -73,8 +70,8 @@ std::string WriteTaggedCopy(TagFormat format, int fd, std::int64_t size,
 // file but the tempo's places: for WAV and AIFF every chunk byte for byte, for the
 // compressed formats their coded audio byte for byte (loops/coded_audio.h). Nothing when
 // they agree; else what differs.
-std::optional<std::string> CompareCopy(TagFormat format, const std::string& path, int fd,
+std::optional<std::string> CompareCopy(const AudioFormat& format, const std::string& path, int fd,
                                        const std::string& copyPath, int copyFd,
                                        const std::vector<TagPlace>& places);
 
-}  // namespace loops
+}  // namespace tags

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tags/tag_policy.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/field_number.h"
+
+namespace tags {
+namespace {
+
+Tagging Failed(std::string reason) {
+  return {TagsOutcome::Failed, std::move(reason), {}};
+}
+
+std::string Article(loops::TagPlace place) {
+  return place == loops::TagPlace::Vorbis ? "A " : "An ";
+}
+
+std::string Beats(double beats) {
+  return core::FormatFieldNumberExactly(beats);
+}
+
+}  // namespace
+
+std::string_view TagsOutcomeName(TagsOutcome outcome) {
+  switch (outcome) {
+    case TagsOutcome::Written:
+      return "written";
+    case TagsOutcome::Unchanged:
+      return "unchanged";
+    case TagsOutcome::Kept:
+      return "kept";
+    case TagsOutcome::WouldWrite:
+      return "would-write";
+    case TagsOutcome::Skipped:
+      return "skipped";
+    case TagsOutcome::Failed:
+      return "failed";
+  }
+  return {};
+}
+
+std::optional<Tagging> NothingToWrite(const loops::LoopReading& reading,
+                                      const std::optional<loops::TempoRange>& range) {
+  if (reading.beatsFrom == loops::BeatsSource::None) {
+    return Tagging{TagsOutcome::Skipped, "A one-shot has no tempo to write.", {}};
+  }
+  const bool guessed = reading.beatsFrom == loops::BeatsSource::Guess;
+  const bool rangeChose = range && loops::OnlyCountInRange(reading.candidates, *range);
+  const bool heardClearly = reading.listening && !reading.listening->ambiguous;
+  if (guessed && !rangeChose && !heardClearly) {
+    return Tagging{TagsOutcome::Skipped,
+                   "The count is a guess: no clear rhythm, or another count is nearly as "
+                   "likely. Give it with --beats, or the tempos it keeps to with --range.",
+                   {}};
+  }
+  return std::nullopt;
+}
+
+double TempoToWrite(const loops::LoopReading& reading) {
+  return loops::OffGridTempo(reading).value_or(reading.tempo);
+}
+
+std::optional<std::string> CannotCarry(loops::TagPlace place, const loops::LoopReading& reading,
+                                       double tempo) {
+  if (place == loops::TagPlace::Acid) {
+    // The chunk states the count itself, as a whole number.
+    const double beats = reading.beats;
+    if (beats != std::floor(beats) || beats < 1 || beats > 0xFFFFFFFFu) {
+      return "An acid chunk holds a whole number of beats, not " + Beats(beats) + ".";
+    }
+    return std::nullopt;
+  }
+  const std::string text = TempoText(place, tempo);
+  const std::optional<double> readBack = BeatsOfTempoText(text, reading.seconds);
+  if (readBack == reading.beats) {
+    return std::nullopt;
+  }
+  if (const auto grid = loops::OffGridTempo(reading);
+      grid && *grid == tempo && loops::BeatsAtTempo(reading.seconds, tempo) != reading.beats) {
+    // No place can carry it: any reader takes the grid's tempo to another count.
+    const long trim = std::lround(reading.listening->trimMs.value_or(0));
+    return "It is cut " + std::to_string(std::labs(trim)) + " ms " +
+           (trim < 0 ? "short of" : "past") + " its grid, half a beat or more: the grid's " +
+           core::FormatFieldNumber(tempo, true) + " BPM would read back as " +
+           Beats(loops::BeatsAtTempo(reading.seconds, tempo)) + " beats, not " +
+           Beats(reading.beats) + ".";
+  }
+  const std::string placed =
+      Article(place) + std::string(loops::TagPlaceName(place)) + " of " + text;
+  if (!readBack) {
+    return placed + " is no tempo a reader takes.";
+  }
+  return placed + " would read back as " + Beats(*readBack) + " beats, not " +
+         Beats(reading.beats) + ".";
+}
+
+Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
+              const loops::LoopReading& reading, bool force) {
+  // Each place holds nothing, the count, or another count.
+  Plan plan;
+  for (const loops::TagPlace place : format.Places()) {
+    bool held = false;
+    bool heldRight = true;
+    for (const PlacedTempo& tempo : now.tempos) {
+      if (tempo.place == place) {
+        held = true;
+        if (tempo.beats != reading.beats) {
+          heldRight = false;
+          if (!force) {
+            plan.outcome = Tagging{TagsOutcome::Kept, {}, tempo.text};
+            return plan;
+          }
+        }
+      }
+    }
+    if (!held || !heldRight) {
+      plan.places.push_back(place);
+    }
+  }
+  if (plan.places.empty()) {
+    plan.outcome = Tagging{TagsOutcome::Unchanged, {}, {}};
+    return plan;
+  }
+  const double tempo = TempoToWrite(reading);
+  for (const loops::TagPlace place : plan.places) {
+    if (auto reason = CannotCarry(place, reading, tempo)) {
+      plan.outcome = Failed(*reason);
+      return plan;
+    }
+  }
+  return plan;
+}
+
+}  // namespace tags

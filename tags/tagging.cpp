@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tags/tagging.h"
+
+#include <vector>
+
+#include "tags/file_replacement.h"
+#include "tags/tempo_tags.h"
+
+namespace tags {
+namespace {
+
+Tagging Failed(std::string reason) {
+  return {TagsOutcome::Failed, std::move(reason), {}};
+}
+
+// What reading the copy gives must be what reading the file gave: its length, and the
+// count from the places just written (the policy's prediction, confirmed on the file).
+std::optional<std::string> ReadsBackDifferently(const std::string& copyPath,
+                                                const loops::LoopReading& reading) {
+  const loops::LoopResult copy = loops::ReadLoopFile(
+      copyPath, {.beats = std::nullopt, .range = std::nullopt, .listen = false});
+  if (!copy.reading) {
+    return "The copy cannot be read back: " + copy.error;
+  }
+  const loops::LoopReading& back = *copy.reading;
+  if (back.frames != reading.frames || back.sampleRate != reading.sampleRate) {
+    return std::string("The copy reads back with another length.");
+  }
+  if (back.beats != reading.beats || back.tempo != reading.tempo ||
+      (back.beatsFrom != loops::BeatsSource::LoopInfo &&
+       back.beatsFrom != loops::BeatsSource::Tag)) {
+    return std::string("The copy's tags do not read back as the loop's count.");
+  }
+  return std::nullopt;
+}
+
+// The tagged copy made, checked and put in the file's place, step by step.
+Tagging Replace(const Original& original, const loops::AudioFormat& format,
+                const std::vector<loops::TagPlace>& places, const loops::LoopReading& reading,
+                const TaggingOptions& options) {
+  auto step = [&](TaggingStep done, const std::string& temporary) {
+    if (options.afterStep) {
+      options.afterStep(done, temporary);
+    }
+  };
+  Replacement copy;
+  if (std::string error = copy.Create(original); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Created, copy.path());
+  if (std::string error =
+          WriteTaggedCopy(format, original.fd(), original.status().st_size, copy.path(), copy.fd(),
+                          places, reading.beats, TempoToWrite(reading));
+      !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Copied, copy.path());
+  if (std::string error = copy.Finish(original); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  step(TaggingStep::Finished, copy.path());
+  if (auto difference =
+          CompareCopy(format, original.path(), original.fd(), copy.path(), copy.fd(), places)) {
+    return Failed(*difference + " The file is left as it was.");
+  }
+  if (auto difference = ReadsBackDifferently(copy.path(), reading)) {
+    return Failed(*difference + " The file is left as it was.");
+  }
+  step(TaggingStep::Verified, copy.path());
+  const Placed placed = copy.Replace(original, options.flushFolder);
+  if (!placed.placed) {
+    return Failed(placed.problem);
+  }
+  step(TaggingStep::Replaced, copy.path());
+  return {TagsOutcome::Written, placed.problem, {}};
+}
+
+}  // namespace
+
+Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
+                    const TaggingOptions& options) {
+  if (std::optional<Tagging> nothing = NothingToWrite(reading, options.range)) {
+    return *nothing;
+  }
+  Original original;
+  if (std::string error = original.Open(path); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  const TaggableFile taggable = TaggableFormatOf(original.fd());
+  if (taggable.format == nullptr) {
+    return Failed(taggable.error);
+  }
+  const TempoTags now =
+      ReadTempoTags(*taggable.format, original.path(), original.fd(), reading.seconds);
+  if (!now.error.empty()) {
+    return Failed(now.error);
+  }
+  const Plan plan = PlanTags(*taggable.format, now, reading, options.force);
+  if (plan.outcome) {
+    return *plan.outcome;
+  }
+  if (std::string error = original.CannotReplace(); !error.empty()) {
+    return Failed(std::move(error));
+  }
+  if (options.dryRun) {
+    return {TagsOutcome::WouldWrite, {}, {}};
+  }
+  return Replace(original, *taggable.format, plan.places, reading, options);
+}
+
+}  // namespace tags
