@@ -28,16 +28,14 @@ class TagsSummary {
  public:
   explicit TagsSummary(bool dryRun) : dryRun_(dryRun) {}
   void Count(tags::TagsOutcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
-  std::size_t failed() const { return Of(tags::TagsOutcome::Failed); }
   std::string Line() const {
-    std::string line = dryRun_ ? std::to_string(Of(tags::TagsOutcome::WouldWrite)) + " would write"
-                               : std::to_string(Of(tags::TagsOutcome::Written)) + " written";
-    line += ", " + std::to_string(Of(tags::TagsOutcome::Unchanged)) + " unchanged, " +
-            std::to_string(Of(tags::TagsOutcome::Kept)) + " kept, " + std::to_string(failed()) +
-            " failed";
-    if (Of(tags::TagsOutcome::Skipped) > 0) {
-      line += ", " + std::to_string(Of(tags::TagsOutcome::Skipped)) +
-              " skipped (one-shots and guessed counts)";
+    using enum tags::TagsOutcome;
+    std::string line = dryRun_ ? std::to_string(Of(WouldWrite)) + " would write"
+                               : std::to_string(Of(Written)) + " written";
+    line += ", " + std::to_string(Of(Unchanged)) + " unchanged, " + std::to_string(Of(Kept)) +
+            " kept, " + std::to_string(Of(Failed)) + " failed";
+    if (Of(Skipped) > 0) {
+      line += ", " + std::to_string(Of(Skipped)) + " skipped (one-shots and guessed counts)";
     }
     return line;
   }
@@ -47,7 +45,109 @@ class TagsSummary {
     return counts_[static_cast<std::size_t>(outcome)];
   }
   bool dryRun_;
-  std::array<std::size_t, 6> counts_{};
+  std::array<std::size_t, tags::kTagsOutcomes> counts_{};
+};
+
+// The work on one file, in a worker: read it, and with --write-tags tag it.
+void WorkOn(FileOutcome& outcome, const ToolOptions& options, std::istream& standardInput) {
+  const std::string& path = outcome.path;
+  if (path == kStandardInput) {
+    const std::string bytes{std::istreambuf_iterator<char>(standardInput), {}};
+    outcome.result = loops::ReadLoopBytes(bytes, path, options.loop);
+    if (options.writeTags && outcome.result.reading) {
+      outcome.tagging =
+          tags::Tagging{tags::TagsOutcome::Failed, "Standard input is no file to write.", {}};
+    }
+    return;
+  }
+  if (options.writeTags && tags::IsTemporaryName(std::filesystem::path(path).filename().string())) {
+    outcome.result.error = "It is a temporary file a tagging run left, not audio.";
+    return;
+  }
+  outcome.result = loops::ReadLoopFile(path, options.loop);
+  if (options.writeTags && outcome.result.reading) {
+    const tags::TaggingOptions tagging{
+        .force = options.force, .dryRun = options.dryRun, .range = options.loop.range};
+    outcome.tagging = tags::TagLoopFile(path, *outcome.result.reading, tagging);
+  }
+}
+
+// Writes outcomes, in order, as records and messages; counts what went wrong.
+class Reporter {
+ public:
+  Reporter(const ToolOptions& options, const ToolConsole& console)
+      : style_(StyleOf(options)),
+        console_(console),
+        progress_(console.err, options.quiet ? Terminal::None : console.terminal, console.out),
+        summary_(options.dryRun),
+        writeTags_(options.writeTags) {
+    console_.out << HeaderLine(style_);
+  }
+
+  void Report(const FileOutcome& outcome) {
+    // Standard output and error share the terminal: nothing goes to either while the
+    // progress line shows, and records are on the screen before it comes back.
+    progress_.Clear();
+    if (outcome.notice) {
+      Say(outcome.path, *outcome.notice);
+      return;
+    }
+    const loops::LoopResult& result = outcome.result;
+    if (!result.reading) {
+      ++failures_;
+      if (style_.format == RecordFormat::Json) {
+        console_.out << ErrorLine(outcome.path, result.error);
+      } else {
+        Say(outcome.path, result.error);
+      }
+      if (writeTags_) {
+        summary_.Count(tags::TagsOutcome::Failed);
+      }
+    } else {
+      const tags::Tagging* tagged = outcome.tagging ? &*outcome.tagging : nullptr;
+      console_.out << RecordLine(style_, outcome.path, *result.reading, tagged);
+      if (tagged != nullptr) {
+        summary_.Count(tagged->outcome);
+        failures_ += tagged->outcome == tags::TagsOutcome::Failed ? 1 : 0;
+        // What failed, and what went wrong after a file was written, is said on standard
+        // error too, where the JSON record does not carry it alone.
+        const bool worthSaying = tagged->outcome == tags::TagsOutcome::Failed ||
+                                 tagged->outcome == tags::TagsOutcome::Written;
+        if (worthSaying && !tagged->reason.empty() && style_.format != RecordFormat::Json) {
+          Say(outcome.path, tagged->reason);
+        }
+      }
+    }
+    progress_.Count(result.reading.has_value());
+  }
+
+  // The exit status, once every outcome is reported; the summary said.
+  int Finish() {
+    progress_.Clear();
+    console_.out.flush();
+    if (writeTags_) {
+      console_.err << kToolName << ": " << summary_.Line() << "\n" << std::flush;
+    }
+    return failures_ == 0 ? kEveryFileRead : kSomeFileNotRead;
+  }
+
+ private:
+  static RecordStyle StyleOf(const ToolOptions& options) {
+    RecordStyle style = options.style;
+    style.tags = options.writeTags;
+    return style;
+  }
+  void Say(std::string_view path, std::string_view text) {
+    console_.out.flush();
+    console_.err << ErrorMessage(path, text) << std::flush;
+  }
+
+  RecordStyle style_;
+  const ToolConsole& console_;
+  Progress progress_;
+  TagsSummary summary_;
+  bool writeTags_;
+  std::size_t failures_ = 0;  // files not read, or not tagged as asked
 };
 
 }  // namespace
@@ -72,41 +172,15 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
   const unsigned jobs =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t window = kInFlightPerJob * std::size_t{jobs} + kInFlightExtra;
-  RecordStyle style = options.style;
-  style.tags = options.writeTags;
-  console.out << HeaderLine(style);
-
+  Reporter reporter(options, console);
   // Writing replaces files through temporary ones; the walk removes those a killed run left.
   FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun);
-  const tags::TaggingOptions tagging{options.force, options.dryRun, options.loop.range, {}};
-  FilePool pool(jobs, [&](FileOutcome& outcome) {
-    const std::string& path = outcome.path;
-    if (path == kStandardInput) {
-      const std::string bytes{std::istreambuf_iterator<char>(console.in), {}};
-      outcome.result = loops::ReadLoopBytes(bytes, path, options.loop);
-      if (options.writeTags && outcome.result.reading) {
-        outcome.tagging =
-            tags::Tagging{tags::TagsOutcome::Failed, "Standard input is no file to write.", {}};
-      }
-      return;
-    }
-    if (options.writeTags &&
-        tags::IsTemporaryName(std::filesystem::path(path).filename().string())) {
-      outcome.result.error = "It is a temporary file a tagging run left, not audio.";
-      return;
-    }
-    outcome.result = loops::ReadLoopFile(path, options.loop);
-    if (options.writeTags && outcome.result.reading) {
-      outcome.tagging = tags::TagLoopFile(path, *outcome.result.reading, tagging);
-    }
-  });
-  Progress progress(console.err, options.quiet ? Terminal::None : console.terminal, console.out);
-  TagsSummary summary(options.dryRun);
+  FilePool pool(jobs, [&](FileOutcome& outcome) { WorkOn(outcome, options, console.in); });
   std::size_t issued = 0;
-  std::size_t written = 0;
+  std::size_t reported = 0;
   bool walkOver = false;
-  while (true) {
-    while (!walkOver && issued - written < window) {
+  while (!walkOver || reported < issued) {
+    while (!walkOver && issued - reported < window) {
       std::optional<WalkItem> item = walk.Next();
       if (!item) {
         walkOver = true;
@@ -124,46 +198,11 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
         pool.Settle(issued++, std::move(outcome));
       }
     }
-    if (written == issued) {
-      break;
+    if (reported < issued) {
+      reporter.Report(pool.Take(reported++));
     }
-    const FileOutcome outcome = pool.Take(written++);
-    const loops::LoopResult& result = outcome.result;
-    // Standard output and error share the terminal: nothing goes to either while the
-    // progress line shows, and records are on the screen before it comes back.
-    progress.Clear();
-    if (outcome.notice) {
-      console.out.flush();
-      console.err << ErrorMessage(outcome.path, *outcome.notice) << std::flush;
-      continue;
-    }
-    if (result.reading) {
-      const tags::Tagging* tagged = outcome.tagging ? &*outcome.tagging : nullptr;
-      console.out << RecordLine(style, outcome.path, *result.reading, tagged);
-      if (tagged != nullptr) {
-        summary.Count(tagged->outcome);
-        if (tagged->outcome == tags::TagsOutcome::Failed && style.format != RecordFormat::Json) {
-          console.out.flush();
-          console.err << ErrorMessage(outcome.path, tagged->reason) << std::flush;
-        }
-      }
-    } else if (style.format == RecordFormat::Json) {
-      console.out << ErrorLine(outcome.path, result.error);
-    } else {
-      console.out.flush();
-      console.err << ErrorMessage(outcome.path, result.error) << std::flush;
-    }
-    if (!result.reading && options.writeTags) {
-      summary.Count(tags::TagsOutcome::Failed);
-    }
-    progress.Count(result.reading.has_value());
   }
-  progress.Clear();
-  console.out.flush();
-  if (options.writeTags) {
-    console.err << kToolName << ": " << summary.Line() << "\n" << std::flush;
-  }
-  return progress.failed() == 0 && summary.failed() == 0 ? kEveryFileRead : kSomeFileNotRead;
+  return reporter.Finish();
 }
 
 }  // namespace loop_tool

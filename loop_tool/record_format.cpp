@@ -131,7 +131,7 @@ const loops::Listening& Heard(const Record& record) {
 }
 
 bool OffGrid(const Record& record) {
-  return Heard(record).onGrid == false && Heard(record).gridTempo.has_value();
+  return loops::OffGridTempo(record.reading).has_value();
 }
 
 // "~" before a number that comes from an estimated length.

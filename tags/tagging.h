@@ -24,8 +24,8 @@ struct TaggingOptions {
   bool force = false;
   bool dryRun = false;
   // The tempos the user keeps guesses to: where they leave one count, it is the user's.
-  std::optional<loops::TempoRange> range;
-  std::function<void(TaggingStep, const std::string& temporaryPath)> afterStep;
+  std::optional<loops::TempoRange> range = {};
+  std::function<void(TaggingStep, const std::string& temporaryPath)> afterStep = {};
   // How the file's folder is flushed once the file is replaced; a test's stand-in fails.
   int (*flushFolder)(int fd) = fsync;
 };

@@ -19,6 +19,11 @@ struct LoopRecord {
   bool ambiguous = false;           // a guess another count came close to, or no rhythm shows
   std::optional<double> gridTempo;  // the tempo the hits follow, where that is clear
   std::optional<bool> onGrid;       // whether the file's length fits that grid
+
+  // The grid's tempo where the file is cut off its grid, for a count that is sure.
+  std::optional<double> OffGridTempo() const {
+    return beats && !ambiguous && onGrid == false ? gridTempo : std::nullopt;
+  }
 };
 
 // The record on the line, or nothing when the line is no such record (not JSON, a field

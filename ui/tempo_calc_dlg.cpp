@@ -231,21 +231,19 @@ void CTempoCalcDlg::OnDropFiles(HDROP drop) {
   // Where the file is not cut on the grid its hits follow, the period is the length of its
   // beats on that grid, and a message says which length went in. A count only guessed,
   // with no clear rhythm or another count as likely, is the user's to type.
-  const bool sureCount = loop->beats && !loop->ambiguous;
-  const bool offGrid = sureCount && loop->gridTempo && loop->onGrid == false;
-  const double period =
-      offGrid ? core::ConvertBeats(*loop->gridTempo, *loop->beats) : loop->seconds;
+  const std::optional<double> gridTempo = loop->OffGridTempo();
+  const double period = gridTempo ? core::ConvertBeats(*gridTempo, *loop->beats) : loop->seconds;
   m_period.SetWindowText(core::FormatFieldNumberExactly(period));
-  if (sureCount) {
+  if (loop->beats && !loop->ambiguous) {
     m_beats.SetWindowText(core::FormatFieldNumberExactly(*loop->beats));
   }
-  if (offGrid) {
+  if (gridTempo) {
     std::string message = platform::LoadResourceString(IDS_OFF_GRID);
     const std::pair<std::string_view, std::string> values[] = {
         {"%1", DisplayName(loop->path)},
         {"%2", core::FormatFieldNumber(loop->seconds, true)},
         {"%3", core::FormatFieldNumberExactly(*loop->beats)},
-        {"%4", core::FormatFieldNumber(*loop->gridTempo, true)},
+        {"%4", core::FormatFieldNumber(*gridTempo, true)},
         {"%5", core::FormatFieldNumber(period, true)},
     };
     for (const auto& [mark, value] : values) {

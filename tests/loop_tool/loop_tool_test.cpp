@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "core/tempo_form.h"
 #include "loops/loop_reading.h"
 #include "loops/testing/sounds.h"
 #include "tests/loops/fixtures.h"
@@ -101,17 +102,17 @@ TEST_F(Library, EveryInputGetsItsRecordOrItsErrorInTheOrderGiven) {
 
 TEST_F(Library, JsonNumbersReadBackAsTheVeryDoubles) {
   const ToolRun run = Tool({"--json", "--beats", "7", Path("b 168 bpm.wav")});
-  const loops::LoopResult expected =
-      loops::ReadLoopFile(Path("b 168 bpm.wav"), {7.0, loops::TempoRange{}});
-  ASSERT_TRUE(expected.reading);
+  // 252000 frames at 44100 Hz: 5.714285714285714 s, whose doubles the calculator's
+  // conversion gives: 7 beats at 73.5 BPM, and the candidates' tempos.
+  const double seconds = 252000.0 / 44100;
   const auto number = [&](const std::string& key) {
     const std::regex pattern("\"" + key + "\":([-0-9.e+]+)");
     std::smatch match;
     EXPECT_TRUE(std::regex_search(run.out, match, pattern)) << key;
     return std::strtod(match[1].str().c_str(), nullptr);
   };
-  EXPECT_EQ(number("seconds"), expected.reading->seconds);
-  EXPECT_EQ(number("tempo"), expected.reading->tempo);
+  EXPECT_EQ(number("seconds"), seconds);
+  EXPECT_EQ(number("tempo"), core::ConvertBeats(seconds, 7));
   EXPECT_EQ(number("beats"), 7);
   EXPECT_NE(run.out.find("\"beats_from\":\"option\""), std::string::npos);
   EXPECT_NE(run.out.find("\"tempo_text\":\"73.500\""), std::string::npos);
@@ -121,8 +122,8 @@ TEST_F(Library, JsonNumbersReadBackAsTheVeryDoubles) {
   int seen = 0;
   for (std::smatch match; std::regex_search(rest, match, candidate); rest = match.suffix()) {
     const int beats = std::stoi(match[1]);
-    EXPECT_EQ(std::strtod(match[2].str().c_str(), nullptr),
-              expected.reading->candidates[static_cast<std::size_t>(seen)].tempo)
+    EXPECT_EQ(beats, 1 << seen);
+    EXPECT_EQ(std::strtod(match[2].str().c_str(), nullptr), core::ConvertBeats(seconds, beats))
         << beats;
     ++seen;
   }

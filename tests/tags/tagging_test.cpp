@@ -101,12 +101,8 @@ std::vector<std::string> Leftovers(const fs::path& folder) {
   return names;
 }
 
-// What ExifTool reads, "Group:Tag" to its value: a reader that shares no code with TagLib
-// or ours. Nothing where it is not installed.
-std::optional<std::multimap<std::string, std::string>> ExifTool(const fs::path& path) {
-  if (access("/usr/bin/exiftool", X_OK) != 0) {
-    return std::nullopt;
-  }
+// What ExifTool reads, "Group:Tag" to its value.
+std::multimap<std::string, std::string> ExifTool(const fs::path& path) {
   const std::string command = "/usr/bin/exiftool -a -S -G1 '" + path.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::multimap<std::string, std::string> read;
@@ -164,7 +160,6 @@ TEST(Tagging, EveryFormatGetsItsPlacesAndKeepsEverythingElse) {
       if (tagged) {
         fixtures::AddUserTags(path, taggable.format);
       }
-      const auto exifBefore = ExifTool(path);
       const std::vector<float> audio = Decoded(path);
 
       const tags::Tagging tagging = Tag(path);
@@ -179,34 +174,72 @@ TEST(Tagging, EveryFormatGetsItsPlacesAndKeepsEverythingElse) {
                   back.beatsFrom == loops::BeatsSource::LoopInfo);
       EXPECT_EQ(Decoded(path), audio);
 
-      if (const auto exif = ExifTool(path)) {
-        EXPECT_EQ(AllButTempo(*exif), AllButTempo(*exifBefore));
-        if (taggable.format == Format::Wav) {
-          EXPECT_EQ(Values(*exif, "RIFF:Beats"), "4");
-          EXPECT_EQ(Values(*exif, "RIFF:Tempo"), "120");
-          EXPECT_EQ(Values(*exif, "RIFF:Meter"), "4/4");
-        }
-        // A WAV's ID3 chunk spelt "ID3 " (as TagLib writes it) is one ExifTool does not read.
-        if (taggable.format == Format::Mp3 || taggable.format == Format::Aiff ||
-            (taggable.format == Format::Wav && !tagged)) {
-          EXPECT_EQ(Values(*exif, ":BeatsPerMinute"), "120");
-        }
-        if (taggable.format == Format::Flac || taggable.format == Format::OggVorbis ||
-            taggable.format == Format::OggOpus) {
-          EXPECT_EQ(Values(*exif, ":Bpm"), "120.000");
-        }
-        if (tagged && taggable.format != Format::Wav) {
-          EXPECT_NE(Values(*exif, ":Title"), "");
-          EXPECT_NE(Values(*exif, ":Picture"), "");
-        }
-      }
-
       // Tagged already: not touched again, to the modification time.
       const Snapshot written = SnapshotOf(path);
       EXPECT_EQ(Tag(path).outcome, TagsOutcome::Unchanged);
       EXPECT_EQ(SnapshotOf(path), written);
     }
   }
+}
+
+// Read by a program that shares no code with TagLib or ours, the tagged file has the
+// tempo in its places and every other tag as before.
+TEST(Tagging, ExifToolReadsTheTempoAndEverythingElseAsBefore) {
+  if (access("/usr/bin/exiftool", X_OK) != 0) {
+    GTEST_SKIP() << "ExifTool is not installed (Debian's libimage-exiftool-perl).";
+  }
+  for (const bool tagged : {false, true}) {
+    for (const Taggable& taggable : kTaggable) {
+      SCOPED_TRACE(taggable.extension + (tagged ? " tagged" : " plain"));
+      fixtures::Folder folder;
+      const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
+      if (tagged) {
+        fixtures::AddUserTags(path, taggable.format);
+      }
+      const auto before = ExifTool(path);
+      ASSERT_EQ(Tag(path).outcome, TagsOutcome::Written);
+      const auto exif = ExifTool(path);
+      EXPECT_EQ(AllButTempo(exif), AllButTempo(before));
+      if (taggable.format == Format::Wav) {
+        EXPECT_EQ(Values(exif, "RIFF:Beats"), "4");
+        EXPECT_EQ(Values(exif, "RIFF:Tempo"), "120");
+        EXPECT_EQ(Values(exif, "RIFF:Meter"), "4/4");
+      }
+      // A WAV's ID3 chunk spelt "ID3 " (as TagLib writes it) is one ExifTool does not read.
+      if (taggable.format == Format::Mp3 || taggable.format == Format::Aiff ||
+          (taggable.format == Format::Wav && !tagged)) {
+        EXPECT_EQ(Values(exif, ":BeatsPerMinute"), "120");
+      }
+      if (taggable.format == Format::Flac || taggable.format == Format::OggVorbis ||
+          taggable.format == Format::OggOpus) {
+        EXPECT_EQ(Values(exif, ":Bpm"), "120.000");
+      }
+      if (tagged && taggable.format != Format::Wav) {
+        EXPECT_NE(Values(exif, ":Title"), "");
+        EXPECT_NE(Values(exif, ":Picture"), "");
+      }
+    }
+  }
+}
+
+// libsndfile reads a WAV's acid chunk as the loop's information: the count, the tempo and
+// the meter we wrote, in the fields it documents (so that a swap made in our writer and our
+// reader alike is caught).
+TEST(Tagging, LibsndfileReadsTheAcidChunksFields) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+  ASSERT_EQ(tags::TagLoopFile(path, ReadAs(path, 8), {}).outcome, TagsOutcome::Written);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  SF_LOOP_INFO loop{};
+  ASSERT_EQ(sf_command(file, SFC_GET_LOOP_INFO, &loop, sizeof loop), SF_TRUE);
+  sf_close(file);
+  EXPECT_EQ(loop.num_beats, 8);
+  EXPECT_EQ(loop.bpm, 240);
+  EXPECT_EQ(loop.time_sig_num, 4);
+  EXPECT_EQ(loop.time_sig_den, 4);
+  EXPECT_EQ(loop.loop_mode, SF_LOOP_FORWARD);
 }
 
 TEST(Tagging, TagsOfOtherKindsStayBesideTheNewOne) {
@@ -468,6 +501,23 @@ TEST(Tagging, AFileChangedOrGoneUnderneathIsLeftAsItNowIs) {
       EXPECT_EQ(fixtures::ReadBytes(path), *changed);
     }
   }
+}
+
+// Once the new file has taken the old one's place, a failure to flush the folder cannot
+// put the old one back: the record says the file is written, and what failed.
+TEST(Tagging, AFolderNotFlushedAfterTheRenameLeavesTheFileWrittenAndSaysSo) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.flac", Format::Flac);
+  const tags::Tagging tagging = Tag(
+      path, {.force = false, .dryRun = false, .range = {}, .afterStep = {}, .flushFolder = [](int) {
+               errno = EIO;
+               return -1;
+             }});
+  EXPECT_EQ(tagging.outcome, TagsOutcome::Written);
+  EXPECT_EQ(tagging.reason,
+            "It is written, but its folder cannot be flushed to the disk: Input/output error.");
+  EXPECT_EQ(ReadAs(path, std::nullopt).beatsFrom, loops::BeatsSource::Tag);
+  EXPECT_TRUE(Leftovers(folder.path()).empty());
 }
 
 TEST(Tagging, AFullDiskLeavesTheFileAsItWas) {

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "core/tempo_form.h"
+#include "loop_tool/record_format.h"
+#include "loops/loop_reading.h"
 #include "ui/display_name.h"
 
 namespace {
@@ -34,6 +37,42 @@ TEST(LoopRecord, ReadsTheFieldsTheWindowUsesAsTheVeryDoubles) {
       ParseLoopRecord(R"({"path":"notes.txt","error":"It is not a WAV file.\nReally \u00e9."})");
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->error, "It is not a WAV file.\nReally \xC3\xA9.");
+}
+
+// What the tool writes is what the window reads: one contract, held by both sides' code.
+TEST(LoopRecord, TheToolsRecordsReadAsTheyWereWritten) {
+  loops::LoopReading reading;
+  reading.frames = 176401;
+  reading.sampleRate = 44100;
+  reading.seconds = 176401.0 / 44100;
+  reading.beats = 8;
+  reading.beatsFrom = loops::BeatsSource::Guess;
+  reading.tempo = core::ConvertBeats(reading.seconds, 8);
+  reading.candidates = loops::CandidatesFor(reading.seconds);
+  reading.listening = loops::Listening{.ambiguous = true,
+                                       .gridTempo = 121.3,
+                                       .onGrid = false,
+                                       .trimMs = -12.5,
+                                       .secondsHeard = reading.seconds};
+  const tags::Tagging failed{tags::TagsOutcome::Failed, "It may not be written.", {}};
+  const loop_tool::RecordStyle json{.format = loop_tool::RecordFormat::Json, .tags = true};
+  const auto record =
+      ParseLoopRecord(loop_tool::RecordLine(json, "caf\xE9 \"x\".wav", reading, &failed));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->path, "caf\xE9 \"x\".wav");
+  EXPECT_EQ(record->error, "");  // a failed write is no unreadable file
+  EXPECT_EQ(record->seconds, reading.seconds);
+  EXPECT_EQ(record->beats, 8);
+  EXPECT_EQ(record->beatsFrom, "guess");
+  EXPECT_TRUE(record->ambiguous);
+  EXPECT_EQ(record->gridTempo, 121.3);
+  EXPECT_EQ(record->onGrid, false);
+  EXPECT_EQ(record->OffGridTempo(), std::nullopt);  // the count is only a guess
+
+  const auto unreadable =
+      ParseLoopRecord(loop_tool::ErrorLine("notes.txt", "It is not a WAV file."));
+  ASSERT_TRUE(unreadable);
+  EXPECT_EQ(unreadable->error, "It is not a WAV file.");
 }
 
 TEST(LoopRecord, AnythingElseIsNoRecord) {
