@@ -184,8 +184,8 @@ BeatsChoice ChooseBeats(double seconds, const BeatsEvidence& evidence, const Can
     return {BeatsAtTempo(seconds, *tempo), BeatsSource::Name};
   }
   if (evidence.heardBeats) {
-    if (const auto heard = evidence.heardBeats()) {
-      return {static_cast<double>(*heard), BeatsSource::Guess};
+    if (const HeardCount heard = evidence.heardBeats(); heard.beats) {
+      return {static_cast<double>(*heard.beats), BeatsSource::Guess, heard.ambiguous};
     }
     return {0, BeatsSource::None};
   }

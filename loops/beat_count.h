@@ -2,7 +2,8 @@
 #pragma once
 
 // How many beats a loop holds, when the file's data says nothing of it or says it only
-// as a tempo. Pure; no state.
+// as a tempo. No state: ChooseBeats calls the evidence's callbacks, each at most once, and
+// keeps nothing of them.
 
 #include <array>
 #include <functional>
@@ -75,6 +76,14 @@ std::optional<double> TempoInTag(std::string_view text);
 // A tempo as a file's data gives it, when it is one: from 1 to 999 BPM.
 std::optional<double> UsableTempo(double tempo);
 
+// The count heard in the audio among the candidates: nothing for a one-shot, or where no
+// candidate fits; ambiguous where the hits follow no clear grid at its tempo, or another
+// count was nearly as likely.
+struct HeardCount {
+  std::optional<int> beats;
+  bool ambiguous = false;
+};
+
 // What is known of a loop's beats, in the order it is trusted. The tag is read only when
 // nothing before it decides, since reading it costs more than the rest together.
 struct BeatsEvidence {
@@ -83,14 +92,15 @@ struct BeatsEvidence {
   std::optional<double> loopTempo;  // ...or only its tempo
   std::function<std::optional<double>()> tagTempo;
   std::string_view name;  // the file's name, which may carry a tempo
-  // The count heard in the audio, where it was listened to: nothing for a one-shot. Not
-  // listened to, the guess is the candidate whose tempo lies in the range.
-  std::function<std::optional<int>()> heardBeats;
+  // The count heard in the audio, where it was listened to. Not listened to, the guess is
+  // the candidate whose tempo lies in the range.
+  std::function<HeardCount()> heardBeats;
 };
 
 struct BeatsChoice {
   double beats;
   BeatsSource from;
+  bool ambiguous = false;  // a count heard, but not surely
 };
 
 // The first of the evidence that gives a count; a tempo gives the whole count nearest it

@@ -199,18 +199,20 @@ double BeatGrid::HalfBeatRatio(double tempo) const {
   return meanFrom(bestPhase + period / 2) / bestBeats;
 }
 
-HeardCount BeatGrid::HearCount(std::span<const int> candidates) const {
+HeardCount BeatGrid::HearCount(std::span<const Candidate> candidates) const {
   HeardCount heard;
   double best = -std::numeric_limits<double>::infinity();
   double second = best;
-  for (const int beats : candidates) {
-    const double tempo = BestTempo(60.0 * beats / seconds_);
+  double bestTempo = 0;
+  for (const Candidate& candidate : candidates) {
+    const double tempo = BestTempo(candidate.tempo);
     const double total =
         TempoPrior(tempo) + kHalfBeatWeight * std::min(HalfBeatRatio(tempo), kHalfBeatCeiling);
     if (total > best) {
       second = best;
       best = total;
-      heard.beats = beats;
+      heard.beats = candidate.beats;
+      bestTempo = tempo;
     } else if (total > second) {
       second = total;
     }
@@ -218,8 +220,7 @@ HeardCount BeatGrid::HearCount(std::span<const int> candidates) const {
   // A count is a guess unless the hits follow its tempo clearly and no other count comes
   // close; where the caller's range leaves one count, the range chose it.
   heard.ambiguous =
-      candidates.size() > 1 &&
-      (best - second < kAmbiguousMargin || !HitsFollow(BestTempo(60.0 * *heard.beats / seconds_)));
+      candidates.size() > 1 && (best - second < kAmbiguousMargin || !HitsFollow(bestTempo));
   return heard;
 }
 

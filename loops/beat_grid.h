@@ -10,12 +10,9 @@
 #include <span>
 #include <vector>
 
-namespace loops {
+#include "loops/beat_count.h"
 
-struct HeardCount {
-  std::optional<int> beats;  // nothing when no candidate fits
-  bool ambiguous = false;    // the next best count was nearly as likely
-};
+namespace loops {
 
 struct GridFit {
   std::optional<double> tempo;   // the tempo the hits follow; nothing without a clear rhythm
@@ -32,7 +29,7 @@ class BeatGrid {
   // The count among `candidates` (counts whose exact tempo the caller allows) of a file that
   // is no one-shot; nothing without candidates. Ambiguous where the hits follow no clear
   // grid at the count's tempo, or another count is nearly as likely.
-  HeardCount HearCount(std::span<const int> candidates) const;
+  HeardCount HearCount(std::span<const Candidate> candidates) const;
 
   // The grid at `beats` beats over the file's length; `exactTempo` is what the length
   // gives (the calculator's), `frames` at `sampleRate` the length itself. Nothing where

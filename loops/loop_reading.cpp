@@ -180,55 +180,66 @@ Heard Hear(SNDFILE* audio, const SF_INFO& info) {
 
 // The counts listened for: those whose tempo lies in the caller's range, or else in the
 // listening range; where none does in the caller's, the one a guess would take.
-std::vector<int> CandidatesHeard(const Candidates& candidates,
-                                 const std::optional<TempoRange>& range) {
+std::vector<Candidate> CandidatesHeard(const Candidates& candidates,
+                                       const std::optional<TempoRange>& range) {
   const TempoRange allowed = range.value_or(
       TempoRange{listening::kLowestCandidateTempo, listening::kHighestCandidateTempo});
-  std::vector<int> heard;
+  std::vector<Candidate> heard;
   for (const Candidate& candidate : candidates) {
     if (InRange(candidate.tempo, allowed)) {
-      heard.push_back(candidate.beats);
+      heard.push_back(candidate);
     }
   }
   if (heard.empty() && range) {
-    heard.push_back(GuessBeats(candidates, *range));
+    const int beats = GuessBeats(candidates, *range);
+    heard.push_back(
+        *std::find_if(candidates.begin(), candidates.end(),
+                      [&](const Candidate& candidate) { return candidate.beats == beats; }));
   }
   return heard;
 }
 
-template <typename ReadTags>
-LoopResult Read(const Source& source, std::string_view name, const LoopOptions& options,
-                ReadTags readTags) {
+// The audio opened through libsndfile, with what its header says, or why it cannot be.
+struct OpenAudio {
+  std::unique_ptr<SNDFILE, SndfileCloser> audio;
+  SF_INFO info{};
+  std::string error;
+};
+
+// `virtualFile` must outlive the audio opened on it.
+OpenAudio Open(const Source& source, VirtualFile& virtualFile) {
+  OpenAudio opened;
   if (source.Size() == 0) {
-    return {std::nullopt, "The file is empty."};
+    opened.error = "The file is empty.";
+    return opened;
   }
   const std::string head = source.Head(0, kHeadBytes);
   if (head.empty()) {
-    return {std::nullopt, "The file cannot be read."};
+    opened.error = "The file cannot be read.";
+  } else if (FormatOfHead(head) == nullptr) {
+    opened.error = "It is not a " + FormatNames(" or ") + " file.";
   }
-  if (FormatOfHead(head) == nullptr) {
-    return {std::nullopt, "It is not a " + FormatNames(" or ") + " file."};
+  if (!opened.error.empty()) {
+    return opened;
   }
-
-  VirtualFile virtualFile{&source};
   SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
-  SF_INFO info{};
-  const std::unique_ptr<SNDFILE, SndfileCloser> audio(
-      sf_open_virtual(&io, SFM_READ, &info, &virtualFile));
-  if (!audio) {
-    return {std::nullopt, std::string("The audio cannot be read: ") + sf_strerror(nullptr)};
+  opened.audio.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &virtualFile));
+  const SF_INFO& info = opened.info;
+  if (!opened.audio) {
+    opened.error = std::string("The audio cannot be read: ") + sf_strerror(nullptr);
+  } else if (info.samplerate <= 0) {
+    opened.error = "The file gives no sample rate.";
+  } else if (info.frames <= 0) {
+    opened.error = "The file holds no audio.";
+  } else if (info.frames >= kMostFrames) {
+    opened.error =
+        "The header claims " + std::to_string(info.frames) + " frames, more than any file holds.";
   }
-  if (info.samplerate <= 0) {
-    return {std::nullopt, "The file gives no sample rate."};
-  }
-  if (info.frames <= 0) {
-    return {std::nullopt, "The file holds no audio."};
-  }
-  if (info.frames >= kMostFrames) {
-    return {std::nullopt, "The header claims " + std::to_string(info.frames) +
-                              " frames, more than any file holds."};
-  }
+  return opened;
+}
 
+// The length the header gives, exactly, and the candidate counts for it.
+LoopReading LengthOf(const Source& source, const SF_INFO& info) {
   LoopReading reading;
   reading.frames = info.frames;
   reading.sampleRate = info.samplerate;
@@ -239,29 +250,36 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
     reading.exact = HasGaplessInfo(source.Head(static_cast<std::int64_t>(tag), kMpegHeadBytes));
   }
   reading.candidates = CandidatesFor(reading.seconds);
+  return reading;
+}
 
-  SF_LOOP_INFO loop{};
+template <typename ReadTags>
+LoopResult Read(const Source& source, std::string_view name, const LoopOptions& options,
+                ReadTags readTags) {
+  VirtualFile virtualFile{&source};
+  const OpenAudio opened = Open(source, virtualFile);
+  if (!opened.error.empty()) {
+    return {std::nullopt, opened.error};
+  }
+  LoopReading reading = LengthOf(source, opened.info);
+
   BeatsEvidence evidence{options.beats, std::nullopt, std::nullopt, readTags, name, {}};
-  if (sf_command(audio.get(), SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE) {
+  if (SF_LOOP_INFO loop{};
+      sf_command(opened.audio.get(), SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE) {
     evidence.loopBeats = loop.num_beats;
     evidence.loopTempo = loop.bpm;
   }
   std::optional<BeatGrid> grid;
   Listening listening;
   if (options.listen) {
-    const Heard sound = Hear(audio.get(), info);
+    const Heard sound = Hear(opened.audio.get(), opened.info);
     listening.secondsHeard = sound.seconds;
     grid.emplace(sound.envelope.strength(), sound.envelope.breadth(),
                  sound.envelope.framesPerSecond(), reading.seconds);
-    const std::vector<int> candidates = CandidatesHeard(reading.candidates, options.range);
+    const std::vector<Candidate> candidates = CandidatesHeard(reading.candidates, options.range);
     listening.oneShot = candidates.empty() || sound.level.OneShot();
-    evidence.heardBeats = [&, candidates]() -> std::optional<int> {
-      if (listening.oneShot) {
-        return std::nullopt;
-      }
-      const HeardCount heard = grid->HearCount(candidates);
-      listening.ambiguous = heard.ambiguous;
-      return heard.beats;
+    evidence.heardBeats = [&, candidates] {
+      return listening.oneShot ? HeardCount{} : grid->HearCount(candidates);
     };
   }
   const BeatsChoice beats = ChooseBeats(reading.seconds, evidence, reading.candidates,
@@ -272,6 +290,7 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
     reading.tempo = core::ConvertBeats(reading.seconds, reading.beats);
   }
   if (grid) {
+    listening.ambiguous = beats.ambiguous;
     if (beats.from != BeatsSource::None) {
       const GridFit fit =
           grid->Fit(reading.beats, reading.tempo, reading.frames, reading.sampleRate);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 extern char** environ;
 
@@ -54,6 +55,74 @@ std::string ProgramBesideThisOne(const std::string& name) {
   return (self.parent_path() / name).string();
 }
 
+namespace {
+
+// Starts the program with standard output to `output`, standard input and error on
+// /dev/null; its process, or nothing.
+std::optional<pid_t> Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                           int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? std::optional(child) : std::nullopt;
+}
+
+// Appends what comes through `fd` to `output` until it closes; false when the deadline
+// came first.
+bool ReadUntilClosed(int fd, std::chrono::steady_clock::time_point deadline, std::string& output) {
+  std::array<char, 4096> buffer{};
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    pollfd wanted{fd, POLLIN, 0};
+    const int ready = poll(&wanted, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0) {
+      return ready != 0;
+    }
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return true;
+    }
+    output.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+}
+
+// Waits for the helper to end, up to the deadline; past it, kills it.
+void AwaitEnd(pid_t child, std::chrono::steady_clock::time_point deadline, HelperRun& run) {
+  while (!Reap(child, WNOHANG, run)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      Reap(child, 0, run);
+      run.ending = HelperRun::Ending::TimedOut;
+      return;
+    }
+    usleep(1000);
+  }
+}
+
+}  // namespace
+
 HelperRun RunHelperProgram(const std::string& program, const std::vector<std::string>& arguments,
                            std::chrono::milliseconds timeout) {
   HelperRun run;
@@ -66,73 +135,21 @@ HelperRun RunHelperProgram(const std::string& program, const std::vector<std::st
   }
   Fd reading{pipe[0]};
   Fd writing{pipe[1]};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, writing.fd, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const std::optional<pid_t> child = Spawn(program, arguments, writing.fd);
+  if (!child) {
     return run;
   }
   close(writing.fd);
   writing.fd = -1;
-
-  // Read until the pipe closes or the time is up.
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  bool timedOut = false;
-  std::array<char, 4096> buffer{};
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd wanted{reading.fd, POLLIN, 0};
-    const int ready = poll(&wanted, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) {
-      continue;
-    }
-    if (ready <= 0) {
-      timedOut = ready == 0;
-      break;
-    }
-    const ssize_t got = read(reading.fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    run.output.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  if (timedOut) {
-    kill(child, SIGKILL);
-    Reap(child, 0, run);
+  if (!ReadUntilClosed(reading.fd, deadline, run.output)) {
+    kill(*child, SIGKILL);
+    Reap(*child, 0, run);
     run.ending = HelperRun::Ending::TimedOut;
     return run;
   }
   // The output is closed: the helper is ending, or left something running with it open.
-  while (!Reap(child, WNOHANG, run)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      Reap(child, 0, run);
-      run.ending = HelperRun::Ending::TimedOut;
-      return run;
-    }
-    usleep(1000);
-  }
+  AwaitEnd(*child, deadline, run);
   return run;
 }
 

@@ -40,8 +40,10 @@ TEST(ChooseBeats, TakesTheFirstThatSaysAndReadsTheTagOnlyWhenAsked) {
       return tempo;
     };
   };
-  const auto heard = [](std::optional<int> beats) { return [beats] { return beats; }; };
-  const std::function<std::optional<int>()> notListened;
+  const auto heard = [](std::optional<int> beats) {
+    return [beats] { return loops::HeardCount{beats, false}; };
+  };
+  const std::function<loops::HeardCount()> notListened;
   const std::string_view named = "break - 168 BPM.wav";
   const struct {
     loops::BeatsEvidence evidence;
