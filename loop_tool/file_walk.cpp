@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "loop_tool/tool_options.h"
 #include "loops/audio_formats.h"
+#include "loops/file_bytes.h"
 #include "tags/file_replacement.h"
 
 namespace loop_tool {
@@ -24,8 +24,7 @@ bool IsHidden(const std::string& name) {
 }
 
 WalkItem FolderError(const std::string& folder, int error) {
-  return {WalkItem::Kind::Error, folder,
-          std::string("The folder cannot be read: ") + std::strerror(error) + "."};
+  return {WalkItem::Kind::Error, folder, loops::ErrnoSentence("The folder cannot be read", error)};
 }
 
 }  // namespace
