@@ -29,7 +29,7 @@ using loops::TagPlace;
 
 // An open file, closed with the object.
 struct Open {
-  explicit Open(const fs::path& path, int flags = O_RDONLY) : fd(open(path.c_str(), flags)) {}
+  explicit Open(const fs::path& path, int flags = O_RDONLY) : fd(open(path.c_str(), flags, 0644)) {}
   ~Open() { close(fd); }
   int fd;
 };
