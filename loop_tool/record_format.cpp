@@ -73,6 +73,7 @@ struct Record {
   std::string_view path;
   const loops::LoopReading& reading;
   bool full;
+  loops::KeyNotation notation;
   const tags::Tagging* tagging;
 };
 
@@ -218,7 +219,7 @@ struct Column {
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-constexpr std::array<Column, 20> kColumns = {{
+constexpr std::array<Column, 22> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -272,6 +273,21 @@ constexpr std::array<Column, 20> kColumns = {{
      [](const Record& r) -> Value { return Heard(r).secondsHeard; },
      {},
      Part::Heard},
+    {"key",
+     [](const Record& r) -> Value {
+       return Heard(r).key ? Value(loops::KeyName(*Heard(r).key)) : nullptr;
+     },
+     {},
+     Part::Heard},
+    {"key_text",
+     [](const Record& r) -> Value {
+       return Heard(r).key ? Value(loops::KeyTextIn(*Heard(r).key, r.notation)) : nullptr;
+     },
+     {"KEY", -4,
+      [](const Record& r) {
+        return Heard(r).key ? loops::KeyTextIn(*Heard(r).key, r.notation) : std::string();
+      }},
+     Part::Heard},
     {"candidates",
      [](const Record& r) -> Value { return Json{Candidates(r)}; },
      {},
@@ -309,10 +325,10 @@ consteval const Column* ColumnNamed(std::string_view key) {
 
 // The table reads from the tempo, the one number a person looks for, and where the file
 // is off its grid the grid's tempo and the trim beside it, to the file.
-constexpr std::array<const Column*, 8> kTableOrder = {
-    ColumnNamed("tempo"), ColumnNamed("grid_tempo"), ColumnNamed("trim_ms"),
-    ColumnNamed("beats"), ColumnNamed("beats_from"), ColumnNamed("seconds"),
-    ColumnNamed("tags"),  ColumnNamed("path")};
+constexpr std::array<const Column*, 9> kTableOrder = {
+    ColumnNamed("tempo"),   ColumnNamed("grid_tempo"), ColumnNamed("trim_ms"),
+    ColumnNamed("beats"),   ColumnNamed("beats_from"), ColumnNamed("key_text"),
+    ColumnNamed("seconds"), ColumnNamed("tags"),       ColumnNamed("path")};
 
 std::string Cell(std::string_view text, int width) {
   const auto size = static_cast<int>(text.size());
@@ -377,7 +393,7 @@ std::string HeaderLine(const RecordStyle& style) {
 
 std::string RecordLine(const RecordStyle& style, std::string_view path,
                        const loops::LoopReading& reading, const tags::Tagging* tagging) {
-  const Record record{path, reading, style.full, tagging};
+  const Record record{path, reading, style.full, style.keyNotation, tagging};
   switch (style.format) {
     case RecordFormat::Json: {
       std::string line;

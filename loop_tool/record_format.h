@@ -27,6 +27,8 @@ struct RecordStyle {
   // "existing_tempo" where a file was kept and "error" where it failed), the table has TAGS
   // before FILE, which stays last as the one column of any width.
   bool tags = false;
+  // How key_text and the table's KEY name a key (the JSON "key" is always the standard name).
+  loops::KeyNotation keyNotation = loops::KeyNotation::Standard;
 };
 
 // The line before the first record; empty for JSON Lines.
@@ -39,8 +41,9 @@ std::string HeaderLine(const RecordStyle& style);
 //   CSV:  a.wav,88200,44100,2,true,4,guess,120,120.000
 //   table:     120.000       4  guess              2.000  a.wav
 // Listened to, JSON and CSV gain one_shot, grid_tempo, grid_tempo_text, on_grid, trim_ms,
-// ambiguous and seconds_heard after tempo_text; the table GRID and TRIM after TEMPO, filled
-// where the file is off its grid. A one-shot that nothing gives a count has beats, tempo and
+// ambiguous, seconds_heard, key ("F# minor", or null) and key_text ("F#m") after
+// tempo_text; the table GRID and TRIM after TEMPO, filled where the file is off its grid,
+// and KEY after FROM. A one-shot that nothing gives a count has beats, tempo and
 // tempo_text null (in the table "-"), beats_from "none" (in the table "one-shot").
 // Numbers are written in the fewest digits that read back as the very double. In the
 // table a length the header only estimates, and the tempo from it, carry "~"; CSV and

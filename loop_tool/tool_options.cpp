@@ -90,6 +90,8 @@ class Parser {
       Range(name, value);
     } else if (name == "--jobs") {
       Jobs(name, value);
+    } else if (name == "--key-notation") {
+      Notation(name, value);
     } else if (value) {
       problem_ = Flag(name) ? name + " takes no value." : "unknown option " + name + ".";
     } else if (!Flag(name)) {
@@ -152,6 +154,22 @@ class Parser {
       return;
     }
     options_.loop.beats = *beats;
+  }
+
+  void Notation(const std::string& name, const std::optional<std::string>& given) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    if (*text == "standard") {
+      options_.style.keyNotation = loops::KeyNotation::Standard;
+    } else if (*text == "camelot") {
+      options_.style.keyNotation = loops::KeyNotation::Camelot;
+    } else if (*text == "open-key") {
+      options_.style.keyNotation = loops::KeyNotation::OpenKey;
+    } else {
+      problem_ = name + " takes standard, camelot or open-key, not \"" + *text + "\".";
+    }
   }
 
   void Range(const std::string& name, const std::optional<std::string>& given) {
@@ -245,7 +263,8 @@ std::string HelpText() {
   return UsageLine() + "\n" +
          "The exact tempo of audio loops from their length, frames / sample rate, and the\n"
          "beat count from the file's loop information, its tempo tag, its name, or what\n"
-         "the audio says; and the tempo its hits follow where a file is off that grid.\n"
+         "the audio says; the tempo its hits follow where a file is off that grid; and\n"
+         "the key its pitches fit, where they fit one clearly (none for drums, noise).\n"
          "A FILE of \"" +
          std::string(kStandardInput) +
          "\" is read from standard input.\n"
@@ -261,6 +280,7 @@ std::string HelpText() {
          "  --fast            read headers only: no listening to the audio (no one-shots,\n"
          "                    no grid), a guess by length alone\n"
          "  --full            six decimals instead of three\n"
+         "  --key-notation N  keys as standard (F#m), camelot (11A) or open-key (4m)\n"
          "  --json            JSON Lines instead of the table\n"
          "  --csv             CSV (RFC 4180) with a header row instead of the table\n"
          "  --write-tags      write each loop's tempo into its file (see below)\n"

@@ -139,6 +139,50 @@ inline constexpr double kShortestLoopSeconds = 0.5;
 inline constexpr double kLevelFloorDb = -120;
 inline constexpr double kSilenceDb = -80;
 
+// ---- the key ----
+// A window of about 186 ms (8192 samples at 44.1 kHz) resolves the bass: 2.7 Hz a bin,
+// under a semitone from 50 Hz up. Windows do not overlap: a key needs far fewer frames
+// than the onset envelope, and costs a tenth of its time.
+inline constexpr double kKeyWindowSeconds = 0.186;
+inline constexpr std::size_t kKeyHopsPerWindow = 1;
+// Partials from the low E of a bass guitar's reach to the top of most melodies; above,
+// harmonics of lower notes outweigh the notes (the prototype's 40 Hz to 1 kHz, widened
+// to 2 kHz: ours, on chords rendered with a General MIDI soundfont).
+inline constexpr double kLowestKeyHz = 40;
+inline constexpr double kHighestKeyHz = 2000;
+// Where the bass is: the tonic it plays counts beside the profile's fit.
+inline constexpr double kBassHz = 200;
+// A spectral peak counts from this share of the frame's loudest (-40 dB), and where it lies
+// within this many semitones of a note of A = 440 Hz tuning (ours).
+inline constexpr double kKeyPeakShare = 0.01;
+inline constexpr double kKeyTuningSlack = 0.3;
+// Loops tend to begin on the tonic: the first eighth of the frames counts three times (the
+// prototype's).
+inline constexpr double kKeyOpeningShare = 0.125;
+inline constexpr double kKeyOpeningWeight = 3;
+// The key profiles: Temperley's, from the Kostka-Payne corpus of tonal music (Temperley,
+// "Music and Probability", 2007), C major and C minor from C up.
+inline constexpr std::array<double, 12> kMajorProfile = {0.748, 0.060, 0.488, 0.082, 0.670, 0.460,
+                                                         0.096, 0.715, 0.104, 0.366, 0.057, 0.400};
+inline constexpr std::array<double, 12> kMinorProfile = {0.712, 0.084, 0.474, 0.618, 0.049, 0.460,
+                                                         0.105, 0.747, 0.404, 0.067, 0.133, 0.330};
+// How much the tonic's share of the bass adds to a key's correlation (ours).
+inline constexpr double kKeyBassWeight = 0.3;
+// No key where the peaks keep to no one tuning: the weighted mean of their offsets from
+// the nearest semitone, taken as angles, is shorter than this (1 for notes all in one
+// tuning, near 0 for noise). Rendered General MIDI loops, with drums or without, 0.85 to
+// 0.93; drum-only ones 0.04 to 0.23; lmms-common's drum loops up to 0.45, its pads 0.6 to
+// 0.97, its detuned synth basses 0.1 to 0.6 (ours).
+inline constexpr double kKeyLeastTuning = 0.4;
+// No key where the pitch classes are this even (the strongest under this many times the
+// mean), or where no profile correlates this well (the prototype's 0.6).
+inline constexpr double kKeyLeastPeakedness = 1.5;
+inline constexpr double kKeyLeastCorrelation = 0.6;
+// No key where the key's tonic triad is not heard: each of its notes at this share of the
+// strongest pitch class. A bass line of A, E and G names no mode (ours: this share lost no
+// rendered loop's key, and took the mode-less guesses off lmms-common's bass loops).
+inline constexpr double kKeyTriadShare = 0.15;
+
 // ---- bounds ----
 // Only the start of a long file is heard: two minutes hold any loop, and keep a worker's
 // memory bounded whatever the file's length.

@@ -20,6 +20,7 @@
 #include "loops/audio_formats.h"
 #include "loops/beat_grid.h"
 #include "loops/file_bytes.h"
+#include "loops/key_finding.h"
 #include "loops/level_course.h"
 #include "loops/listening_constants.h"
 #include "loops/mpeg_gapless.h"
@@ -137,11 +138,13 @@ std::optional<double> TempoTag(const TagLib::FileRef& file) {
 struct Heard {
   OnsetEnvelope envelope;
   LevelCourse level;
+  KeyFinder key;
   double seconds = 0;
 };
 
 Heard Hear(SNDFILE* audio, const SF_INFO& info) {
-  Heard sound{OnsetEnvelope(info.samplerate), LevelCourse(info.samplerate)};
+  Heard sound{OnsetEnvelope(info.samplerate), LevelCourse(info.samplerate),
+              KeyFinder(info.samplerate)};
   const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
   const auto most = static_cast<sf_count_t>(listening::kMostSecondsHeard * info.samplerate);
   // A block of about 64 Ki samples whatever the channel count.
@@ -169,6 +172,7 @@ Heard Hear(SNDFILE* audio, const SF_INFO& info) {
       }
       sound.envelope.Add(samples);
       sound.level.Add(samples);
+      sound.key.Add(samples);
       heard += got;
     }
   }
@@ -278,6 +282,9 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
                  sound.envelope.framesPerSecond(), reading.seconds);
     const std::vector<Candidate> candidates = CandidatesHeard(reading.candidates, options.range);
     listening.oneShot = candidates.empty() || sound.level.OneShot();
+    if (!listening.oneShot) {
+      listening.key = sound.key.FindKey();
+    }
     evidence.heardBeats = [&, candidates] {
       return listening.oneShot ? HeardCount{} : grid->HearCount(candidates);
     };

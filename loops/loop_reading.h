@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "loops/beat_count.h"
+#include "loops/musical_key.h"
 
 namespace loops {
 
@@ -34,10 +35,11 @@ struct Listening {
   bool oneShot = false;    // one hit, or no repeated hits
   bool ambiguous = false;  // a guessed count whose next best was nearly as likely
   // The tempo the hits follow: on their grid, the length's; nothing without hits to follow.
-  std::optional<double> gridTempo;
-  std::optional<bool> onGrid;    // whether the file's length fits that grid
-  std::optional<double> trimMs;  // the file's length less the beats' at the grid tempo
-  double secondsHeard = 0;       // the whole file, or its first two minutes
+  std::optional<double> gridTempo = {};
+  std::optional<bool> onGrid = {};    // whether the file's length fits that grid
+  std::optional<double> trimMs = {};  // the file's length less the beats' at the grid tempo
+  double secondsHeard = 0;            // the whole file, or its first two minutes
+  std::optional<Key> key = {};        // nothing where no key is clear, or for a one-shot
 };
 
 struct LoopReading {

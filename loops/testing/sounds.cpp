@@ -151,6 +151,34 @@ std::vector<float> HandPercussion::Samples() const {
   return sound;
 }
 
+std::vector<float> ChordLoop::Samples() const {
+  const double bar = 4 * 60 / tempo;
+  std::vector<float> sound(
+      static_cast<std::size_t>(bar * static_cast<double>(chords.size()) * rate), 0.0f);
+  const auto hz = [](double note) { return 440 * std::pow(2.0, (note - 69) / 12); };
+  for (std::size_t index = 0; index < chords.size(); ++index) {
+    const auto [above, minorThird] = chords[index];
+    const int root = 60 + tonic + above;
+    const double notes[] = {static_cast<double>(root), root + (minorThird ? 3.0 : 4.0), root + 7.0,
+                            static_cast<double>(root - 24)};
+    const auto start = static_cast<std::size_t>(static_cast<double>(index) * bar * rate);
+    const auto length = static_cast<std::size_t>(bar * rate);
+    for (std::size_t i = 0; i < length && start + i < sound.size(); ++i) {
+      const double t = static_cast<double>(i) / rate;
+      double sample = 0;
+      for (const double note : notes) {
+        for (int harmonic = 1; harmonic <= 4; ++harmonic) {
+          sample += std::sin(kTwoPi * hz(note) * harmonic * t) / (harmonic * harmonic);
+        }
+      }
+      // A piano's strike on each chord, fading to half.
+      sound[start + i] += static_cast<float>(sample * (0.5 + 0.5 * std::exp(-t * 3)));
+    }
+  }
+  Normalise(sound, 0.6f);
+  return sound;
+}
+
 std::vector<float> OneShot::Samples() const {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> noise(-1, 1);

@@ -5,6 +5,7 @@
 // no drum in them (pads, drones, noise), busy hand percussion, and one-shots. Mono; each
 // is repeatable: the same arguments give the same samples.
 
+#include <utility>
 #include <vector>
 
 namespace loops::testing {
@@ -33,6 +34,18 @@ struct HandPercussion {
   int beats;
   double swing = 0;
   unsigned seed = 1;
+  int rate = 44100;
+
+  std::vector<float> Samples() const;
+};
+
+// Chords in a key, a bar each, with a bass on each chord's root: additive tones, four
+// harmonics each. `chords` are roots in semitones above the tonic, each with a minor third
+// or a major one; the loop lasts as long as they do at `tempo`.
+struct ChordLoop {
+  int tonic;                                 // pitch class: 0 is C
+  std::vector<std::pair<int, bool>> chords;  // root above the tonic, minor third
+  double tempo = 120;
   int rate = 44100;
 
   std::vector<float> Samples() const;

@@ -101,6 +101,7 @@ TEST(RecordFormat, PathsAreQuotedAsEachFormatNeeds) {
 TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
   loops::LoopReading offGrid = TwoSeconds();  // 4 beats by length: 120; the hits at 125
   offGrid.listening = loops::Listening{false, true, 125.0, false, -80.0, 2.0};
+  offGrid.listening->key = loops::Key{6, loops::Mode::Minor};
   loops::LoopReading onGrid = TwoSeconds();
   onGrid.listening = loops::Listening{false, false, 120.0, true, 0.0, 2.0};
   loops::LoopReading oneShot = TwoSeconds();
@@ -111,28 +112,41 @@ TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
   const RecordStyle table{RecordFormat::Table, false, true};
   const RecordStyle csv{RecordFormat::Csv, false, true};
   const RecordStyle json{RecordFormat::Json, false, true};
-  EXPECT_EQ(loop_tool::HeaderLine(table),
-            "       TEMPO          GRID       TRIM   BEATS  FROM              SECONDS  FILE\n");
-  EXPECT_EQ(RecordLine(table, "off.wav", offGrid),
-            "     120.000       125.000     -80 ms       4  guess?              2.000  off.wav\n");
-  EXPECT_EQ(RecordLine(table, "on.wav", onGrid),
-            "     120.000                                4  guess               2.000  on.wav\n");
-  EXPECT_EQ(RecordLine(table, "kick.wav", oneShot),
-            "           -                                -  one-shot            2.000  kick.wav\n");
+  EXPECT_EQ(
+      loop_tool::HeaderLine(table),
+      "       TEMPO          GRID       TRIM   BEATS  FROM       KEY          SECONDS  FILE\n");
+  EXPECT_EQ(
+      RecordLine(table, "off.wav", offGrid),
+      "     120.000       125.000     -80 ms       4  guess?     F#m            2.000  off.wav\n");
+  EXPECT_EQ(
+      RecordLine(table, "on.wav", onGrid),
+      "     120.000                                4  guess                     2.000  on.wav\n");
+  EXPECT_EQ(
+      RecordLine(table, "kick.wav", oneShot),
+      "           -                                -  one-shot                  2.000  kick.wav\n");
   EXPECT_EQ(loop_tool::HeaderLine(csv),
             "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,one_shot,"
-            "grid_tempo,grid_tempo_text,on_grid,trim_ms,ambiguous,seconds_heard\r\n");
-  EXPECT_EQ(
-      RecordLine(csv, "off.wav", offGrid),
-      "off.wav,88200,44100,2,true,4,guess,120,120.000,false,125,125.000,false,-80,true,2\r\n");
+            "grid_tempo,grid_tempo_text,on_grid,trim_ms,ambiguous,seconds_heard,key,key_text\r\n");
+  EXPECT_EQ(RecordLine(csv, "off.wav", offGrid),
+            "off.wav,88200,44100,2,true,4,guess,120,120.000,false,125,125.000,false,-80,true,2,"
+            "F# minor,F#m\r\n");
   EXPECT_EQ(RecordLine(csv, "kick.wav", oneShot),
-            "kick.wav,88200,44100,2,true,,none,,,true,,,,,false,2\r\n");
+            "kick.wav,88200,44100,2,true,,none,,,true,,,,,false,2,,\r\n");
   const std::string kick = RecordLine(json, "kick.wav", oneShot);
   EXPECT_NE(kick.find(R"("beats":null,"beats_from":"none","tempo":null,"tempo_text":null,)"
                       R"("one_shot":true,"grid_tempo":null,"grid_tempo_text":null,"on_grid":null,)"
-                      R"("trim_ms":null,"ambiguous":false,"seconds_heard":2,"candidates":[)"),
+                      R"("trim_ms":null,"ambiguous":false,"seconds_heard":2,"key":null,)"
+                      R"("key_text":null,"candidates":[)"),
             std::string::npos)
       << kick;
+  // A DJ wheel's names where asked for, in the table and key_text; "key" stays the name.
+  const RecordStyle camelot{.format = RecordFormat::Json,
+                            .keyNotation = loops::KeyNotation::Camelot};
+  EXPECT_NE(RecordLine(camelot, "off.wav", offGrid).find(R"("key":"F# minor","key_text":"11A")"),
+            std::string::npos);
+  RecordStyle openKey = table;
+  openKey.keyNotation = loops::KeyNotation::OpenKey;
+  EXPECT_NE(RecordLine(openKey, "off.wav", offGrid).find(" 4m "), std::string::npos);
   EXPECT_EQ(kick.find("chosen"), std::string::npos);
 }
 

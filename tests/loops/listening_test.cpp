@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -172,6 +173,49 @@ TEST(Listening, BusyHandPercussionKeepsItsBeat) {
     const loops::LoopReading reading =
         Listen(loops::testing::HandPercussion{c.tempo, c.beats, c.swing, c.seed}.Samples());
     EXPECT_EQ(reading.beats, c.beats);
+  }
+}
+
+// The key of chords in it; none for drums, noise and silence.
+TEST(Listening, HearsTheKeyOfChordsAndNoneWithoutPitch) {
+  using loops::Key;
+  using loops::Mode;
+  using Chords = std::vector<std::pair<int, bool>>;
+  const auto chords = [](int tonic, Chords progression) {
+    return loops::testing::ChordLoop{tonic, std::move(progression)}.Samples();
+  };
+  std::vector<float> withDrums = chords(2, {{0, false}, {5, false}, {7, false}, {0, false}});
+  const std::vector<float> drums = DrumLoop(120, 16, 0);
+  for (std::size_t i = 0; i < withDrums.size() && i < drums.size(); ++i) {
+    withDrums[i] = 0.6f * withDrums[i] + drums[i];
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+  std::vector<float> hiss(4 * kRate);
+  for (float& sample : hiss) {
+    sample = noise(random);
+  }
+  const struct {
+    std::vector<float> sound;
+    std::optional<Key> key;
+    const char* why;
+  } cases[] = {
+      {chords(0, {{0, false}, {5, false}, {7, false}, {0, false}}), Key{0, Mode::Major},
+       "C major: I IV V I"},
+      {chords(6, {{0, true}, {5, true}, {7, false}, {0, true}}), Key{6, Mode::Minor},
+       "F# minor: i iv V i"},
+      {chords(9, {{0, true}, {8, false}, {3, false}, {10, false}}), Key{9, Mode::Minor},
+       "A minor in C major's chords, i VI III VII: the relative key's trap"},
+      {withDrums, Key{2, Mode::Major}, "D major under a drum loop"},
+      {DrumLoop(120, 8, 0), std::nullopt, "drums alone"},
+      {hiss, std::nullopt, "noise"},
+      {std::vector<float>(4 * kRate, 0.0f), std::nullopt, "silence"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopReading reading = Listen(c.sound);
+    ASSERT_TRUE(reading.listening);
+    EXPECT_EQ(reading.listening->key, c.key);
   }
 }
 
