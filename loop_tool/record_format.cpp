@@ -219,7 +219,7 @@ struct Column {
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-constexpr std::array<Column, 22> kColumns = {{
+constexpr std::array<Column, 23> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -295,8 +295,17 @@ constexpr std::array<Column, 22> kColumns = {{
      InCsv::No},
     {"existing_tempo",
      [](const Record& r) -> Value {
-       return TagsOutcomeOf(r) == tags::TagsOutcome::Kept ? Value(r.tagging->existingTempo)
-                                                          : Absent{};
+       return r.tagging != nullptr && !r.tagging->existingTempo.empty()
+                  ? Value(r.tagging->existingTempo)
+                  : Absent{};
+     },
+     {},
+     Part::Tags},
+    {"existing_key",
+     [](const Record& r) -> Value {
+       return r.tagging != nullptr && !r.tagging->existingKey.empty()
+                  ? Value(r.tagging->existingKey)
+                  : Absent{};
      },
      {},
      Part::Tags},

@@ -248,7 +248,7 @@ std::string TagPlacesLines() {
   for (const auto& [names, places] : lines) {
     std::string where;
     for (const loops::TagPlace place : places) {
-      where += (where.empty() ? "" : " and ") + std::string(loops::TagPlaceName(place));
+      where += (where.empty() ? "" : ", ") + std::string(loops::TagPlaceContents(place));
     }
     text +=
         "  " + names + std::string(names.size() < 28 ? 28 - names.size() : 1, ' ') + where + "\n";
@@ -296,11 +296,12 @@ std::string HelpText() {
          "folders (names starting with \".\") are left out unless named. Files that cannot\n"
          "be read are reported on standard error (in JSON, as their record).\n"
          "\n"
-         "--write-tags puts the tempo (the grid's where a file is off its grid) where each\n"
-         "format keeps one, in a copy that is verified and then renamed over the file:\n" +
+         "--write-tags puts the tempo (the grid's where a file is off its grid) and the\n"
+         "key where each format keeps them, in a copy that is verified and then renamed\n"
+         "over the file:\n" +
          TagPlacesLines() +
-         "A file whose tags give its count is left untouched; one whose tags give another\n"
-         "count is kept (unless --force); one-shots and counts only guessed are skipped.\n"
+         "A file whose tags give its count and key is left untouched; another count or key\n"
+         "in them is kept (unless --force); one-shots and counts only guessed are skipped.\n"
          "Each record's \"tags\" says what was done, and \"tags_reason\" why not.\n"
          "\n"
          "Exit status: " +

@@ -162,4 +162,16 @@ std::string_view TagPlaceName(TagPlace place) {
   return {};
 }
 
+std::string_view TagPlaceContents(TagPlace place) {
+  switch (place) {
+    case TagPlace::Id3:
+      return "ID3v2 TBPM and TKEY";
+    case TagPlace::Vorbis:
+      return "Vorbis comment BPM and INITIALKEY";
+    case TagPlace::Acid:
+      return "acid chunk (tempo, root note)";
+  }
+  return {};
+}
+
 }  // namespace loops

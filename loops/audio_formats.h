@@ -77,5 +77,8 @@ std::size_t Id3v2Size(std::string_view head);
 
 // "ID3v2 TBPM", "Vorbis comment BPM", "acid chunk".
 std::string_view TagPlaceName(TagPlace place);
+// What goes in it: "ID3v2 TBPM and TKEY", "Vorbis comment BPM and INITIALKEY", "acid chunk
+// (tempo, root note)".
+std::string_view TagPlaceContents(TagPlace place);
 
 }  // namespace loops

@@ -43,6 +43,7 @@ const Chunk* FindChunk(const ChunkFile& file, std::string_view id);
 // The acid chunk's 24 bytes, little-endian. The fields no tool documents are kept as read.
 struct AcidChunk {
   static constexpr std::uint32_t kOneShot = 0x01;
+  static constexpr std::uint32_t kRootNote = 0x02;  // rootNote holds the loop's key
   static constexpr std::uint32_t kStretch = 0x04;
 
   std::uint32_t flags = kStretch;  // a loop that may be stretched to the song's tempo

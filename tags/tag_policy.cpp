@@ -98,34 +98,65 @@ std::optional<std::string> CannotCarry(loops::TagPlace place, const loops::LoopR
 
 Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
               const loops::LoopReading& reading, bool force) {
-  // Each place holds nothing, the count, or another count.
   Plan plan;
+  plan.writes.beats = reading.beats;
+  plan.writes.tempo = TempoToWrite(reading);
+  // Each place holds nothing, the loop's, or another: the tempo first.
+  bool tempoKept = false;
   for (const loops::TagPlace place : format.Places()) {
+    bool right = true;
     bool held = false;
-    bool heldRight = true;
     for (const PlacedTempo& tempo : now.tempos) {
       if (tempo.place == place) {
         held = true;
         if (tempo.beats != reading.beats) {
-          heldRight = false;
-          if (!force) {
-            plan.outcome = Tagging{TagsOutcome::Kept, {}, tempo.text};
-            return plan;
-          }
+          right = false;
+          plan.existingTempo = force ? std::string() : tempo.text;
         }
       }
     }
-    if (!held || !heldRight) {
-      plan.places.push_back(place);
+    tempoKept = tempoKept || (!right && !force);
+    if (!held || !right) {
+      plan.writes.tempoPlaces.push_back(place);
     }
   }
-  if (plan.places.empty()) {
-    plan.outcome = Tagging{TagsOutcome::Unchanged, {}, {}};
+  if (tempoKept) {
+    plan.writes.tempoPlaces.clear();
+  }
+  // Then the key, where one was heard.
+  const std::optional<loops::Key> key = reading.listening ? reading.listening->key : std::nullopt;
+  bool keyKept = false;
+  if (key) {
+    plan.writes.key = key;
+    for (const loops::TagPlace place : format.Places()) {
+      bool right = true;
+      bool held = false;
+      for (const PlacedKey& placed : now.keys) {
+        if (placed.place == place) {
+          held = true;
+          if (!SameKey(placed, *key)) {
+            right = false;
+            plan.existingKey = force ? std::string() : placed.text;
+          }
+        }
+      }
+      keyKept = keyKept || (!right && !force);
+      if (!held || !right) {
+        plan.writes.keyPlaces.push_back(place);
+      }
+    }
+    if (keyKept) {
+      plan.writes.keyPlaces.clear();
+    }
+  }
+  if (plan.writes.tempoPlaces.empty() && plan.writes.keyPlaces.empty()) {
+    plan.outcome = tempoKept || keyKept
+                       ? Tagging{TagsOutcome::Kept, {}, plan.existingTempo, plan.existingKey}
+                       : Tagging{TagsOutcome::Unchanged, {}, {}};
     return plan;
   }
-  const double tempo = TempoToWrite(reading);
-  for (const loops::TagPlace place : plan.places) {
-    if (auto reason = CannotCarry(place, reading, tempo)) {
+  for (const loops::TagPlace place : plan.writes.tempoPlaces) {
+    if (auto reason = CannotCarry(place, reading, plan.writes.tempo)) {
       plan.outcome = Failed(*reason);
       return plan;
     }

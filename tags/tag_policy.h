@@ -37,7 +37,8 @@ struct Tagging {
   // Why it failed or was skipped; for a file written, what went wrong after it was in
   // place (its folder not flushed to the disk).
   std::string reason;
-  std::string existingTempo;  // kept: the tempo the file carries, as read
+  std::string existingTempo;     // kept: the tempo the file carries, as read
+  std::string existingKey = {};  // kept: the key the file carries, as read
 };
 
 // Why the loop gets no tempo at all, or nothing when it has one to write. A count the
@@ -67,14 +68,21 @@ double TempoToWrite(const loops::LoopReading& reading);
 std::optional<std::string> CannotCarry(loops::TagPlace place, const loops::LoopReading& reading,
                                        double tempo);
 
-// What a file's places call for: the places to write, or an outcome without writing.
-//   no place holds a tempo                 -> write them all
-//   every place gives the count            -> unchanged
-//   a place gives another count, not forced -> kept, with that tempo
-//   forced                                  -> write those that hold no tempo or another
+// What a file's places call for: what to write, or an outcome without writing. The tempo
+// and the key are planned alike, each on its own:
+//   no place holds one                       -> write it in them all
+//   every place gives the count (the key)    -> nothing of it
+//   a place gives another count (key), not forced -> nothing of it, and the file is kept
+//                                               with that tempo (key) where nothing else
+//                                               is written
+//   forced                                   -> write it where it is missing or another
+//   no key heard                             -> nothing of the key
+// With nothing to write, the outcome is kept where either was kept, else unchanged.
 struct Plan {
-  std::vector<loops::TagPlace> places;
+  TagWrites writes;
   std::optional<Tagging> outcome;
+  std::string existingTempo;  // what a kept place holds; empty where forced
+  std::string existingKey;
 };
 Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
               const loops::LoopReading& reading, bool force);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tags/tagging.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tags/file_replacement.h"
@@ -14,9 +15,12 @@ Tagging Failed(std::string reason) {
 }
 
 // What reading the copy gives must be what reading the file gave: its length, and the
-// count from the places just written (the policy's prediction, confirmed on the file).
-std::optional<std::string> ReadsBackDifferently(const std::string& copyPath,
-                                                const loops::LoopReading& reading) {
+// count from the places just written (the policy's prediction, confirmed on the file); and
+// the key in the places it was written to.
+std::optional<std::string> ReadsBackDifferently(const loops::AudioFormat& format,
+                                                const std::string& copyPath, int copyFd,
+                                                const loops::LoopReading& reading,
+                                                const TagWrites& writes) {
   const loops::LoopResult copy = loops::ReadLoopFile(
       copyPath, {.beats = std::nullopt, .range = std::nullopt, .listen = false});
   if (!copy.reading) {
@@ -31,13 +35,23 @@ std::optional<std::string> ReadsBackDifferently(const std::string& copyPath,
        back.beatsFrom != loops::BeatsSource::Tag)) {
     return std::string("The copy's tags do not read back as the loop's count.");
   }
+  if (writes.key && !writes.keyPlaces.empty()) {
+    const TempoTags held = ReadTempoTags(format, copyPath, copyFd, reading.seconds);
+    for (const loops::TagPlace place : writes.keyPlaces) {
+      const bool there = std::any_of(held.keys.begin(), held.keys.end(), [&](const PlacedKey& key) {
+        return key.place == place && SameKey(key, *writes.key);
+      });
+      if (!there) {
+        return std::string("The copy's tags do not read back as the loop's key.");
+      }
+    }
+  }
   return std::nullopt;
 }
 
 // The tagged copy made, checked and put in the file's place, step by step.
-Tagging Replace(const Original& original, const loops::AudioFormat& format,
-                const std::vector<loops::TagPlace>& places, const loops::LoopReading& reading,
-                const TaggingOptions& options) {
+Tagging Replace(const Original& original, const loops::AudioFormat& format, const TagWrites& writes,
+                const loops::LoopReading& reading, const TaggingOptions& options) {
   auto step = [&](TaggingStep done, const std::string& temporary) {
     if (options.afterStep) {
       options.afterStep(done, temporary);
@@ -48,9 +62,8 @@ Tagging Replace(const Original& original, const loops::AudioFormat& format,
     return Failed(std::move(error));
   }
   step(TaggingStep::Created, copy.path());
-  if (std::string error =
-          WriteTaggedCopy(format, original.fd(), original.status().st_size, copy.path(), copy.fd(),
-                          places, reading.beats, TempoToWrite(reading));
+  if (std::string error = WriteTaggedCopy(format, original.fd(), original.status().st_size,
+                                          copy.path(), copy.fd(), writes);
       !error.empty()) {
     return Failed(std::move(error));
   }
@@ -60,10 +73,10 @@ Tagging Replace(const Original& original, const loops::AudioFormat& format,
   }
   step(TaggingStep::Finished, copy.path());
   if (auto difference =
-          CompareCopy(format, original.path(), original.fd(), copy.path(), copy.fd(), places)) {
+          CompareCopy(format, original.path(), original.fd(), copy.path(), copy.fd(), writes)) {
     return Failed(*difference + " The file is left as it was.");
   }
-  if (auto difference = ReadsBackDifferently(copy.path(), reading)) {
+  if (auto difference = ReadsBackDifferently(format, copy.path(), copy.fd(), reading, writes)) {
     return Failed(*difference + " The file is left as it was.");
   }
   step(TaggingStep::Verified, copy.path());
@@ -72,7 +85,7 @@ Tagging Replace(const Original& original, const loops::AudioFormat& format,
     return Failed(placed.problem);
   }
   step(TaggingStep::Replaced, copy.path());
-  return {TagsOutcome::Written, placed.problem, {}};
+  return {TagsOutcome::Written, placed.problem, {}, {}};
 }
 
 }  // namespace
@@ -102,10 +115,14 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
   if (std::string error = original.CannotReplace(); !error.empty()) {
     return Failed(std::move(error));
   }
-  if (options.dryRun) {
-    return {TagsOutcome::WouldWrite, {}, {}};
+  Tagging done = options.dryRun
+                     ? Tagging{TagsOutcome::WouldWrite, {}, {}}
+                     : Replace(original, *taggable.format, plan.writes, reading, options);
+  if (done.outcome == TagsOutcome::WouldWrite || done.outcome == TagsOutcome::Written) {
+    done.existingTempo = plan.existingTempo;
+    done.existingKey = plan.existingKey;
   }
-  return Replace(original, *taggable.format, plan.places, reading, options);
+  return done;
 }
 
 }  // namespace tags

@@ -33,7 +33,9 @@ using loops::SameBytesAt;
 using loops::SizeOf;
 
 constexpr const char* kTbpm = "TBPM";
+constexpr const char* kTkey = "TKEY";
 constexpr const char* kBpmField = "BPM";
+constexpr const char* kKeyField = "INITIALKEY";
 // Chunks that hold an ID3v2 tag; TagLib reads either spelling and writes "ID3 ".
 constexpr std::string_view kId3Chunks[] = {"ID3 ", "id3 "};
 bool Has(const std::vector<TagPlace>& places, TagPlace place) {
@@ -158,7 +160,7 @@ std::string CopyRange(int fd, int copyFd, std::int64_t from, std::int64_t to) {
 
 // The WAV copy with a new acid chunk before the audio: every other chunk as it was, any
 // acid chunk it had replaced (keeping the fields no one documents), the RIFF size grown.
-std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, double beats, double tempo) {
+std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, const TagWrites& writes) {
   const ChunkListing listing = ListChunks(fd, size);
   if (!listing.file) {
     return listing.error;
@@ -177,9 +179,15 @@ std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, double beats, do
       oldAcids.push_back(&chunk);
     }
   }
-  acid.flags &= ~AcidChunk::kOneShot;
-  acid.beats = static_cast<std::uint32_t>(beats);
-  acid.tempo = static_cast<float>(tempo);
+  if (writes.Tempo(TagPlace::Acid)) {
+    acid.flags &= ~AcidChunk::kOneShot;
+    acid.beats = static_cast<std::uint32_t>(writes.beats);
+    acid.tempo = static_cast<float>(writes.tempo);
+  }
+  if (writes.Key(TagPlace::Acid) && writes.key) {
+    acid.flags |= AcidChunk::kRootNote;
+    acid.rootNote = static_cast<std::uint16_t>(loops::AcidRootNote(*writes.key));
+  }
   const std::string acidBytes = AcidChunkBytes(acid);
 
   // The ranges kept, in order, with the new chunk going in at the audio's start.
@@ -229,7 +237,8 @@ std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, double beats, do
   return {};
 }
 
-std::string SetId3Tempo(const AudioFormat& format, const std::string& copyPath, double tempo) {
+std::string SetId3(const AudioFormat& format, const std::string& copyPath,
+                   const TagWrites& writes) {
   Id3File id3 = OpenId3(format, copyPath, true);
   if (id3.tag == nullptr) {
     return "TagLib cannot read the copy's tags.";
@@ -239,10 +248,18 @@ std::string SetId3Tempo(const AudioFormat& format, const std::string& copyPath, 
   const bool hadTag = id3.tag->header() != nullptr && !id3.tag->isEmpty();
   const auto version =
       hadTag && id3.tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
-  id3.tag->removeFrames(kTbpm);
-  auto* frame = new TagLib::ID3v2::TextIdentificationFrame(kTbpm, TagLib::String::Latin1);
-  frame->setText(TempoText(TagPlace::Id3, tempo));
-  id3.tag->addFrame(frame);
+  const auto replace = [&](const char* id, const std::string& text) {
+    id3.tag->removeFrames(id);
+    auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::Latin1);
+    frame->setText(text);
+    id3.tag->addFrame(frame);
+  };
+  if (writes.Tempo(TagPlace::Id3)) {
+    replace(kTbpm, TempoText(TagPlace::Id3, writes.tempo));
+  }
+  if (writes.Key(TagPlace::Id3) && writes.key) {
+    replace(kTkey, loops::KeyText(*writes.key));
+  }
   // TagLib's plain save() would move WAV's LIST chunk, add an ID3v1 tag and make v2.3 into
   // v2.4: only the ID3v2 tag is written, nothing stripped or duplicated.
   bool saved = false;
@@ -279,23 +296,31 @@ std::string SpellId3ChunkAsBefore(int fd, std::int64_t size, int copyFd) {
   return {};
 }
 
-std::string SetVorbisTempo(const AudioFormat& format, const std::string& copyPath, double tempo) {
+std::string SetVorbis(const AudioFormat& format, const std::string& copyPath,
+                      const TagWrites& writes) {
   XiphFile xiph = OpenXiph(format, copyPath, true);
   if (xiph.comment == nullptr) {
     return "TagLib cannot read the copy's Vorbis comment.";
   }
-  xiph.comment->addField(kBpmField, TempoText(TagPlace::Vorbis, tempo), true);
+  if (writes.Tempo(TagPlace::Vorbis)) {
+    xiph.comment->addField(kBpmField, TempoText(TagPlace::Vorbis, writes.tempo), true);
+  }
+  if (writes.Key(TagPlace::Vorbis) && writes.key) {
+    xiph.comment->addField(kKeyField, loops::KeyText(*writes.key), true);
+  }
   return xiph.file->save() ? std::string() : "TagLib could not save the copy's Vorbis comment.";
 }
 
-// The ID3v2 frames but the tempo's, each as TagLib renders it.
-std::vector<TagLib::ByteVector> Id3FramesButTempo(const AudioFormat& format,
-                                                  const std::string& path) {
+// The ID3v2 frames but those written, each as TagLib renders it.
+std::vector<TagLib::ByteVector> Id3FramesBut(const AudioFormat& format, const std::string& path,
+                                             const TagWrites& writes) {
   std::vector<TagLib::ByteVector> frames;
   const Id3File id3 = OpenId3(format, path, false);
   if (id3.tag != nullptr) {
     for (const TagLib::ID3v2::Frame* frame : id3.tag->frameList()) {
-      if (frame->frameID() != kTbpm) {
+      const bool written = (writes.Tempo(TagPlace::Id3) && frame->frameID() == kTbpm) ||
+                           (writes.Key(TagPlace::Id3) && frame->frameID() == kTkey);
+      if (!written) {
         frames.push_back(frame->render());
       }
     }
@@ -303,13 +328,16 @@ std::vector<TagLib::ByteVector> Id3FramesButTempo(const AudioFormat& format,
   return frames;
 }
 
-// The Vorbis comment's fields but the tempo's, and its pictures.
-std::vector<TagLib::ByteVector> XiphButTempo(const AudioFormat& format, const std::string& path) {
+// The Vorbis comment's fields but those written, and its pictures.
+std::vector<TagLib::ByteVector> XiphBut(const AudioFormat& format, const std::string& path,
+                                        const TagWrites& writes) {
   std::vector<TagLib::ByteVector> fields;
   XiphFile xiph = OpenXiph(format, path, false);
   if (xiph.comment != nullptr) {
     for (const auto& [key, values] : xiph.comment->fieldListMap()) {
-      if (key != kBpmField) {
+      const bool written = (writes.Tempo(TagPlace::Vorbis) && key == kBpmField) ||
+                           (writes.Key(TagPlace::Vorbis) && key == kKeyField);
+      if (!written) {
         for (const TagLib::String& value : values) {
           TagLib::ByteVector field = key.data(TagLib::String::UTF8);
           field.append('=');
@@ -400,6 +428,11 @@ TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int 
         }
         held.tempos.push_back(
             {TagPlace::Acid, TempoText(TagPlace::Acid, static_cast<double>(acid->tempo)), beats});
+        if ((acid->flags & AcidChunk::kRootNote) != 0) {
+          const int tonic = ((acid->rootNote % 12) + 12) % 12;
+          held.keys.push_back({TagPlace::Acid, "root note " + std::to_string(acid->rootNote),
+                               loops::Key{tonic, loops::Mode::Major}, true});
+        }
       }
     }
   }
@@ -413,6 +446,10 @@ TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int 
         const std::string text = frame->toString().to8Bit(true);
         held.tempos.push_back({TagPlace::Id3, text, BeatsOfTempoText(text, seconds)});
       }
+      for (const TagLib::ID3v2::Frame* frame : id3.tag->frameListMap()[kTkey]) {
+        const std::string text = frame->toString().to8Bit(true);
+        held.keys.push_back({TagPlace::Id3, text, loops::KeyOfText(text)});
+      }
     }
   }
   if (format.Keeps(TagPlace::Vorbis)) {
@@ -424,6 +461,12 @@ TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int 
       for (const TagLib::String& value : xiph.comment->fieldListMap()[kBpmField]) {
         const std::string text = value.to8Bit(true);
         held.tempos.push_back({TagPlace::Vorbis, text, BeatsOfTempoText(text, seconds)});
+      }
+    }
+    if (xiph.comment != nullptr && xiph.comment->contains(kKeyField)) {
+      for (const TagLib::String& value : xiph.comment->fieldListMap()[kKeyField]) {
+        const std::string text = value.to8Bit(true);
+        held.keys.push_back({TagPlace::Vorbis, text, loops::KeyOfText(text)});
       }
     }
   }
@@ -454,40 +497,51 @@ std::optional<double> BeatsOfTempoText(std::string_view text, double seconds) {
   return std::nullopt;
 }
 
+bool SameKey(const PlacedKey& placed, loops::Key key) {
+  return placed.key && (placed.tonicOnly ? placed.key->tonic == key.tonic : *placed.key == key);
+}
+
+bool TagWrites::Tempo(TagPlace place) const {
+  return Has(tempoPlaces, place);
+}
+
+bool TagWrites::Key(TagPlace place) const {
+  return key.has_value() && Has(keyPlaces, place);
+}
+
 std::string WriteTaggedCopy(const AudioFormat& format, int fd, std::int64_t size,
-                            const std::string& copyPath, int copyFd,
-                            const std::vector<TagPlace>& places, double beats, double tempo) {
-  std::string error = Has(places, TagPlace::Acid) ? CopyWithAcid(fd, size, copyFd, beats, tempo)
-                                                  : CopyRange(fd, copyFd, 0, size);
+                            const std::string& copyPath, int copyFd, const TagWrites& writes) {
+  std::string error = writes.Any(TagPlace::Acid) ? CopyWithAcid(fd, size, copyFd, writes)
+                                                 : CopyRange(fd, copyFd, 0, size);
   if (!error.empty()) {
     return error;
   }
-  if (Has(places, TagPlace::Id3)) {
-    error = SetId3Tempo(format, copyPath, tempo);
+  if (writes.Any(TagPlace::Id3)) {
+    error = SetId3(format, copyPath, writes);
     if (error.empty() && format.id == FormatId::Wav) {
       error = SpellId3ChunkAsBefore(fd, size, copyFd);
     }
-  } else if (Has(places, TagPlace::Vorbis)) {
-    error = SetVorbisTempo(format, copyPath, tempo);
+  } else if (writes.Any(TagPlace::Vorbis)) {
+    error = SetVorbis(format, copyPath, writes);
   }
   return error;
 }
 
 std::optional<std::string> CompareCopy(const AudioFormat& format, const std::string& path, int fd,
                                        const std::string& copyPath, int copyFd,
-                                       const std::vector<TagPlace>& places) {
+                                       const TagWrites& writes) {
   std::optional<std::string> difference =
       format.check == loops::AudioCheck::Chunks
-          ? CompareChunks(fd, copyFd, Has(places, TagPlace::Acid))
+          ? CompareChunks(fd, copyFd, writes.Any(TagPlace::Acid))
           : CompareCodedAudio(format, fd, copyFd);
   if (difference) {
     return difference;
   }
   if (format.Keeps(TagPlace::Vorbis)) {
-    if (XiphButTempo(format, path) != XiphButTempo(format, copyPath)) {
+    if (XiphBut(format, path, writes) != XiphBut(format, copyPath, writes)) {
       return "The copy's Vorbis comment or pictures differ from the file's.";
     }
-  } else if (Id3FramesButTempo(format, path) != Id3FramesButTempo(format, copyPath)) {
+  } else if (Id3FramesBut(format, path, writes) != Id3FramesBut(format, copyPath, writes)) {
     return "The copy's ID3v2 frames differ from the file's.";
   }
   return std::nullopt;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A loop's tempo in its file's tags: what the file carries now, and a tagged copy of it.
-// The places each format keeps a tempo in are in loops/audio_formats.h; what each holds:
-//   ID3v2 TBPM          a whole number (the tag's own version; v2.4 for a new tag)
-//   Vorbis comment BPM  three decimals
-//   acid chunk          beats and tempo, before the audio
+// A loop's tempo and key in its file's tags: what the file carries now, and a tagged copy
+// of it. The places each format keeps them in are in loops/audio_formats.h; what each
+// holds:
+//   ID3v2 TBPM, TKEY                a whole number (the tag's own version; v2.4 for a new
+//                                   tag); the key as ID3 spells it, "F#m"
+//   Vorbis comment BPM, INITIALKEY  three decimals; "F#m"
+//   acid chunk                      beats and tempo, before the audio; the tonic as a
+//                                   MIDI note, 60 to 71, with the root-note flag
 // Nothing here replaces a file: WriteTaggedCopy fills a new file that the caller verifies
 // with CompareCopy and then puts in place. Never throws; failures come back as sentences.
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "loops/audio_formats.h"
+#include "loops/musical_key.h"
 
 namespace tags {
 
@@ -38,11 +42,21 @@ struct PlacedTempo {
   std::optional<double> beats;
 };
 
-// What the file's places hold now; an empty list where none holds a tempo. `path` names
-// the file TagLib reads; `fd` is the same file open.
+// A key a place holds: as written, and the key it names (an acid chunk's root note names a
+// tonic alone; nothing where the text is no key).
+struct PlacedKey {
+  TagPlace place;
+  std::string text;
+  std::optional<loops::Key> key;
+  bool tonicOnly = false;
+};
+
+// What the file's places hold now; empty lists where none holds a tempo or a key. `path`
+// names the file TagLib reads; `fd` is the same file open.
 struct TempoTags {
   std::vector<PlacedTempo> tempos;
   std::string error;
+  std::vector<PlacedKey> keys = {};
 };
 TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int fd, double seconds);
 
@@ -58,20 +72,35 @@ std::string TempoText(TagPlace place, double tempo);
 //   BeatsOfTempoText("fast", 2) -> nothing
 std::optional<double> BeatsOfTempoText(std::string_view text, double seconds);
 
+// Whether a place's key is the loop's: the same key, or for a root note the same tonic.
+bool SameKey(const PlacedKey& placed, loops::Key key);
+
+// What a tagged copy gets: the tempo (and in an acid chunk the beats) in some places, the
+// key in some; each replaces what its place held.
+struct TagWrites {
+  std::vector<TagPlace> tempoPlaces;
+  double beats = 0;
+  double tempo = 0;
+  std::vector<TagPlace> keyPlaces = {};
+  std::optional<loops::Key> key = {};
+
+  bool Tempo(TagPlace place) const;
+  bool Key(TagPlace place) const;
+  bool Any(TagPlace place) const { return Tempo(place) || Key(place); }
+};
+
 // Copies the file open as `fd` (`size` bytes) into the empty file `copyFd` at
-// `copyPath`, with the tempo (and for an acid chunk the beats) in each of `places`, each
-// replacing what that place held; every other byte, chunk and tag as it was. The copy is
-// not flushed. An empty string when done.
+// `copyPath`, with the writes; every other byte, chunk and tag as it was. The copy is not
+// flushed. An empty string when done.
 std::string WriteTaggedCopy(const AudioFormat& format, int fd, std::int64_t size,
-                            const std::string& copyPath, int copyFd,
-                            const std::vector<TagPlace>& places, double beats, double tempo);
+                            const std::string& copyPath, int copyFd, const TagWrites& writes);
 
 // Whether the copy holds the very same audio and every tag, chunk and picture of the
-// file but the tempo's places: for WAV and AIFF every chunk byte for byte, for the
-// compressed formats their coded audio byte for byte (loops/coded_audio.h). Nothing when
+// file but what was written: for WAV and AIFF every chunk byte for byte, for the
+// compressed formats their coded audio byte for byte (tags/coded_audio.h). Nothing when
 // they agree; else what differs.
 std::optional<std::string> CompareCopy(const AudioFormat& format, const std::string& path, int fd,
                                        const std::string& copyPath, int copyFd,
-                                       const std::vector<TagPlace>& places);
+                                       const TagWrites& writes);
 
 }  // namespace tags

@@ -178,15 +178,16 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
 
   const ToolRun dry = Tool({"--write-tags", "-n", "--csv", dir});
   EXPECT_EQ(dry.status, 1);
-  EXPECT_TRUE(Lines(dry.out).front().ends_with(",key,key_text,existing_tempo,tags_reason,tags\r"));
-  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",false,2,,,,,would-write\r")) << dry.out;
+  EXPECT_TRUE(Lines(dry.out).front().ends_with(
+      ",key,key_text,existing_tempo,existing_key,tags_reason,tags\r"));
+  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",false,2,,,,,,would-write\r")) << dry.out;
   EXPECT_TRUE(Lines(dry.out)[2].ends_with(
-      ",3,tag,90,90.000,false,90,90.000,true,0,false,2,,,,,unchanged\r"));
+      ",3,tag,90,90.000,false,90,90.000,true,0,false,2,,,,,,unchanged\r"));
   EXPECT_TRUE(Lines(dry.out)[3].ends_with(",,Tags are not written into CAF files.,failed\r"));
   EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,A one-shot has no tempo to write.,skipped\r"));
   // A pad: a loop, but its count only a guess, which is not written.
   EXPECT_TRUE(
-      Lines(dry.out)[5].ends_with(",true,2,A major,A,,\"The count is a guess: no clear rhythm, or "
+      Lines(dry.out)[5].ends_with(",true,2,A major,A,,,\"The count is a guess: no clear rhythm, or "
                                   "another count is nearly as likely. Give it with "
                                   "--beats, or the tempos it keeps to with --range.\","
                                   "skipped\r"))

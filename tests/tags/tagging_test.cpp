@@ -222,6 +222,61 @@ TEST(Tagging, ExifToolReadsTheTempoAndEverythingElseAsBefore) {
   }
 }
 
+// The key goes where each format keeps one, in ID3's spelling, and follows the tempo's
+// policy: the same key is left alone, another kept unless forced, none heard writes none.
+TEST(Tagging, TheKeyGoesWhereEachFormatKeepsIt) {
+  const loops::Key fSharpMinor{6, loops::Mode::Minor};
+  const loops::Key aMinor{9, loops::Mode::Minor};
+  for (const Taggable& taggable : kTaggable) {
+    SCOPED_TRACE(taggable.extension);
+    fixtures::Folder folder;
+    const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
+    const auto heard = [&](std::optional<loops::Key> key) {
+      loops::LoopReading reading = ReadAs(path, 4);
+      reading.listening = loops::Listening{};
+      reading.listening->key = key;
+      return reading;
+    };
+    const auto keys = [&] {
+      const int fd = open(path.c_str(), O_RDONLY);
+      const tags::TempoTags held =
+          tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2);
+      close(fd);
+      std::string texts;
+      for (const tags::PlacedKey& key : held.keys) {
+        texts += (texts.empty() ? "" : "|") + key.text;
+      }
+      return texts;
+    };
+    ASSERT_EQ(tags::TagLoopFile(path, heard(fSharpMinor), {}).outcome, TagsOutcome::Written);
+    EXPECT_EQ(keys(), taggable.format == Format::Wav ? "root note 66|F#m" : "F#m");
+    EXPECT_EQ(ReadAs(path, std::nullopt).beats, 4);  // the tempo went in beside it
+
+    EXPECT_EQ(tags::TagLoopFile(path, heard(fSharpMinor), {}).outcome, TagsOutcome::Unchanged);
+    EXPECT_EQ(tags::TagLoopFile(path, heard(std::nullopt), {}).outcome, TagsOutcome::Unchanged);
+    const tags::Tagging kept = tags::TagLoopFile(path, heard(aMinor), {});
+    EXPECT_EQ(kept.outcome, TagsOutcome::Kept);
+    EXPECT_EQ(kept.existingKey, "F#m");
+    EXPECT_EQ(tags::TagLoopFile(path, heard(aMinor), {.force = true}).outcome,
+              TagsOutcome::Written);
+    EXPECT_EQ(keys(), taggable.format == Format::Wav ? "root note 69|Am" : "Am");
+  }
+  // libsndfile takes a WAV's acid root note for the loop's root key.
+  fixtures::Folder folder;
+  const fs::path wav = WriteLoop(folder / "loop.wav", Format::Wav);
+  loops::LoopReading reading = ReadAs(wav, 4);
+  reading.listening = loops::Listening{};
+  reading.listening->key = fSharpMinor;
+  ASSERT_EQ(tags::TagLoopFile(wav, reading, {}).outcome, TagsOutcome::Written);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  SF_LOOP_INFO loop{};
+  ASSERT_EQ(sf_command(file, SFC_GET_LOOP_INFO, &loop, sizeof loop), SF_TRUE);
+  sf_close(file);
+  EXPECT_EQ(loop.root_key, 66);
+}
+
 // libsndfile reads a WAV's acid chunk as the loop's information: the count, the tempo and
 // the meter we wrote, in the fields it documents (so that a swap made in our writer and our
 // reader alike is caught).

@@ -41,24 +41,25 @@ const loops::AudioFormat& FormatOf(const fs::path& path) {
   return *taggable.format;
 }
 
-// The file's copy with the tempo written as a tagging run writes it, then `spoil` done to
-// it; what CompareCopy says of it.
+// The file's copy with the tempo and the key written as a tagging run writes them, then
+// `spoil` done to it; what CompareCopy says of it.
 std::optional<std::string> CompareSpoiled(const fs::path& path,
                                           const std::function<void(const fs::path&)>& spoil) {
   const loops::AudioFormat& format = FormatOf(path);
   const std::vector<TagPlace> places(format.Places().begin(), format.Places().end());
+  const tags::TagWrites writes{places, 4, 120, places, loops::Key{9, loops::Mode::Minor}};
   const fs::path copy = path.parent_path() / ("copy" + path.extension().string());
   {
     const Open file(path);
     const Open out(copy, O_RDWR | O_CREAT | O_TRUNC);
     EXPECT_EQ(tags::WriteTaggedCopy(format, file.fd, static_cast<std::int64_t>(fs::file_size(path)),
-                                    copy, out.fd, places, 4, 120),
+                                    copy, out.fd, writes),
               "");
   }
   spoil(copy);
   const Open file(path);
   const Open out(copy);
-  return tags::CompareCopy(format, path, file.fd, copy, out.fd, places);
+  return tags::CompareCopy(format, path, file.fd, copy, out.fd, writes);
 }
 
 void FlipByteAt(const fs::path& path, std::size_t at) {
@@ -178,7 +179,7 @@ TEST(TempoTags, TheAcidChunkIsOneBeforeTheAudioWhereverTheFileHadIt) {
       const Open out(copy, O_RDWR | O_CREAT | O_TRUNC);
       ASSERT_EQ(
           tags::WriteTaggedCopy(FormatOf(path), file.fd, static_cast<std::int64_t>(c.file.size()),
-                                copy, out.fd, {TagPlace::Acid}, 4, 120),
+                                copy, out.fd, tags::TagWrites{{TagPlace::Acid}, 4, 120}),
           "");
     }
     const std::string written = fixtures::ReadBytes(copy);
