@@ -121,6 +121,7 @@ TEST(Listening, OneShotsGetNoCountUnlessTheFileOrTheUserGivesOne) {
     const loops::LoopReading reading = Listen(c.sound);
     ASSERT_TRUE(reading.listening);
     EXPECT_TRUE(reading.listening->oneShot);
+    EXPECT_FALSE(reading.listening->key);
     EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::None);
     EXPECT_FALSE(reading.listening->gridTempo);
     // Given a count, it is a loop of that count as ever.
@@ -288,6 +289,7 @@ TEST(Listening, StrangeAudioGivesARecord) {
     ASSERT_TRUE(result.reading) << result.error;
     ASSERT_TRUE(result.reading->listening);
     const loops::Listening& heard = *result.reading->listening;
+    EXPECT_FALSE(heard.key);
     if (heard.gridTempo) {
       EXPECT_TRUE(std::isfinite(*heard.gridTempo));
       EXPECT_TRUE(std::isfinite(*heard.trimMs));
