@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tags/tag_policy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -97,7 +98,7 @@ std::optional<std::string> CannotCarry(loops::TagPlace place, const loops::LoopR
 }
 
 Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
-              const loops::LoopReading& reading, bool force) {
+              const loops::LoopReading& reading, bool force, bool withTempo) {
   Plan plan;
   plan.writes.beats = reading.beats;
   plan.writes.tempo = TempoToWrite(reading);
@@ -120,8 +121,10 @@ Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
       plan.writes.tempoPlaces.push_back(place);
     }
   }
-  if (tempoKept) {
+  if (tempoKept || !withTempo) {
     plan.writes.tempoPlaces.clear();
+    tempoKept = tempoKept && withTempo;
+    plan.existingTempo = withTempo ? plan.existingTempo : std::string();
   }
   // Then the key, where one was heard.
   const std::optional<loops::Key> key = reading.listening ? reading.listening->key : std::nullopt;
@@ -147,6 +150,13 @@ Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
     }
     if (keyKept) {
       plan.writes.keyPlaces.clear();
+    }
+    // No new acid chunk for a root note alone: it would say 0 beats at 0 BPM.
+    const bool hasAcid =
+        std::any_of(now.tempos.begin(), now.tempos.end(),
+                    [](const PlacedTempo& t) { return t.place == loops::TagPlace::Acid; });
+    if (!withTempo && !hasAcid) {
+      std::erase(plan.writes.keyPlaces, loops::TagPlace::Acid);
     }
   }
   if (plan.writes.tempoPlaces.empty() && plan.writes.keyPlaces.empty()) {

@@ -41,9 +41,10 @@ struct Tagging {
   std::string existingKey = {};  // kept: the key the file carries, as read
 };
 
-// Why the loop gets no tempo at all, or nothing when it has one to write. A count the
-// user, the file or its name gives is written; a guess only where the hits follow it
-// clearly and no other count comes close, or where the user's range leaves it alone:
+// Why the loop gets no tempo, or nothing when it has one to write (a key heard may still
+// go in). A count the user, the file or its name gives is written; a guess only where the
+// hits follow it clearly and no other count comes close, or where the user's range leaves
+// it alone:
 //   a one-shot                                   -> skipped
 //   4 beats guessed, ambiguous                   -> skipped ("... --beats ... --range.")
 //   4 beats guessed by length (--fast)           -> skipped
@@ -84,7 +85,8 @@ struct Plan {
   std::string existingTempo;  // what a kept place holds; empty where forced
   std::string existingKey;
 };
+// `withTempo` false: the tempo is not written (NothingToWrite said why), only the key.
 Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
-              const loops::LoopReading& reading, bool force);
+              const loops::LoopReading& reading, bool force, bool withTempo = true);
 
 }  // namespace tags

@@ -30,9 +30,10 @@ std::optional<std::string> ReadsBackDifferently(const loops::AudioFormat& format
   if (back.frames != reading.frames || back.sampleRate != reading.sampleRate) {
     return std::string("The copy reads back with another length.");
   }
-  if (back.beats != reading.beats || back.tempo != reading.tempo ||
-      (back.beatsFrom != loops::BeatsSource::LoopInfo &&
-       back.beatsFrom != loops::BeatsSource::Tag)) {
+  const bool countWritten = !writes.tempoPlaces.empty();
+  if (countWritten && (back.beats != reading.beats || back.tempo != reading.tempo ||
+                       (back.beatsFrom != loops::BeatsSource::LoopInfo &&
+                        back.beatsFrom != loops::BeatsSource::Tag))) {
     return std::string("The copy's tags do not read back as the loop's count.");
   }
   if (writes.key && !writes.keyPlaces.empty()) {
@@ -92,8 +93,11 @@ Tagging Replace(const Original& original, const loops::AudioFormat& format, cons
 
 Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
                     const TaggingOptions& options) {
-  if (std::optional<Tagging> nothing = NothingToWrite(reading, options.range)) {
-    return *nothing;
+  // Without a tempo to write, a key heard may still go in.
+  const std::optional<Tagging> noTempo = NothingToWrite(reading, options.range);
+  const bool keyHeard = reading.listening && reading.listening->key;
+  if (noTempo && !keyHeard) {
+    return *noTempo;
   }
   Original original;
   if (std::string error = original.Open(path); !error.empty()) {
@@ -108,9 +112,10 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
   if (!now.error.empty()) {
     return Failed(now.error);
   }
-  const Plan plan = PlanTags(*taggable.format, now, reading, options.force);
+  const Plan plan = PlanTags(*taggable.format, now, reading, options.force, !noTempo);
   if (plan.outcome) {
-    return *plan.outcome;
+    // The key already there, or kept: with the tempo skipped, nothing was done.
+    return noTempo && plan.outcome->outcome == TagsOutcome::Unchanged ? *noTempo : *plan.outcome;
   }
   if (std::string error = original.CannotReplace(); !error.empty()) {
     return Failed(std::move(error));
@@ -121,6 +126,9 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
   if (done.outcome == TagsOutcome::WouldWrite || done.outcome == TagsOutcome::Written) {
     done.existingTempo = plan.existingTempo;
     done.existingKey = plan.existingKey;
+    if (noTempo && done.reason.empty()) {
+      done.reason = "The key only: " + noTempo->reason;
+    }
   }
   return done;
 }

@@ -185,15 +185,14 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
       ",3,tag,90,90.000,false,90,90.000,true,0,false,2,,,,,,unchanged\r"));
   EXPECT_TRUE(Lines(dry.out)[3].ends_with(",,Tags are not written into CAF files.,failed\r"));
   EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,A one-shot has no tempo to write.,skipped\r"));
-  // A pad: a loop, but its count only a guess, which is not written.
-  EXPECT_TRUE(
-      Lines(dry.out)[5].ends_with(",true,2,A major,A,,,\"The count is a guess: no clear rhythm, or "
-                                  "another count is nearly as likely. Give it with "
-                                  "--beats, or the tempos it keeps to with --range.\","
-                                  "skipped\r"))
+  // A pad: a loop with a key, but its count only a guess: the key alone would be written.
+  EXPECT_TRUE(Lines(dry.out)[5].ends_with(
+      ",true,2,A major,A,,,\"The key only: The count is a guess: no clear rhythm, or another "
+      "count is nearly as likely. Give it with --beats, or the tempos it keeps to with "
+      "--range.\",would-write\r"))
       << dry.out;
   EXPECT_EQ(Lines(dry.err).back(),
-            "tremlet-loop: 1 would write, 1 unchanged, 0 kept, 1 failed, 2 skipped (one-shots and "
+            "tremlet-loop: 2 would write, 1 unchanged, 0 kept, 1 failed, 1 skipped (one-shots and "
             "guessed counts)");
   EXPECT_EQ(Tool({"--fast", "--json", dir + "/a.wav"}).out.find("tags"), std::string::npos);
 

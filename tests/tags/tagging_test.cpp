@@ -261,6 +261,25 @@ TEST(Tagging, TheKeyGoesWhereEachFormatKeepsIt) {
               TagsOutcome::Written);
     EXPECT_EQ(keys(), taggable.format == Format::Wav ? "root note 69|Am" : "Am");
   }
+  // A count only guessed is not written, but the key is; and no acid chunk is made for a
+  // root note alone.
+  {
+    fixtures::Folder folder;
+    const fs::path path = WriteLoop(folder / "guessed.wav", Format::Wav);
+    loops::LoopReading guessed = ReadAs(path, std::nullopt);
+    guessed.listening->ambiguous = true;
+    guessed.listening->key = fSharpMinor;
+    const tags::Tagging tagging = tags::TagLoopFile(path, guessed, {});
+    EXPECT_EQ(tagging.outcome, TagsOutcome::Written);
+    EXPECT_TRUE(tagging.reason.starts_with("The key only: ")) << tagging.reason;
+    const int fd = open(path.c_str(), O_RDONLY);
+    const tags::TempoTags held =
+        tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2);
+    close(fd);
+    EXPECT_TRUE(held.tempos.empty());
+    ASSERT_EQ(held.keys.size(), 1u);
+    EXPECT_EQ(held.keys[0].text, "F#m");
+  }
   // libsndfile takes a WAV's acid root note for the loop's root key.
   fixtures::Folder folder;
   const fs::path wav = WriteLoop(folder / "loop.wav", Format::Wav);
