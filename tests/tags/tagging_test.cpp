@@ -689,8 +689,10 @@ TEST(Tagging, WhatMayNotBeReplacedIsRefused) {
     const int status = InChild([&] {
       if (geteuid() == 0) {
         constexpr uid_t kNobody = 65534;
-        chown(folder.path().c_str(), kNobody, kNobody);
-        chown(path.c_str(), kNobody, kNobody);
+        if (chown(folder.path().c_str(), kNobody, kNobody) != 0 ||
+            chown(path.c_str(), kNobody, kNobody) != 0) {
+          return 2;
+        }
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
           return 2;
         }
