@@ -116,6 +116,17 @@ Check CheckLibrary(const fs::path& folder, const std::map<std::string, std::stri
   return check;
 }
 
+// Whether a tagging run has a temporary file in the folder now.
+bool WritingAFile(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().ends_with(".tremlet-tmp")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
   fixtures::Folder work;
   const fs::path source = work / "source";
@@ -139,8 +150,17 @@ TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
     const pid_t tool = StartTagging(library);
     ASSERT_GT(tool, 0);
     std::this_thread::sleep_for(whole * (2 * run + 1) / (2 * kKills));
-    kill(tool, SIGKILL);
-    waitpid(tool, &status, 0);
+    // Every fourth kill waits on from there for a file being written: a copy lives a few
+    // milliseconds a file, which kills at set instants may all miss on a loaded machine.
+    bool ended = false;
+    while (run % 4 == 3 && !WritingAFile(library) && !ended) {
+      ended = waitpid(tool, &status, WNOHANG) == tool;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    if (!ended) {
+      kill(tool, SIGKILL);
+      waitpid(tool, &status, 0);
+    }
     const Check check = CheckLibrary(library, files, scratch);
     leftovers += check.leftovers;
     partly += check.old > 0 && check.tagged > 0 ? 1 : 0;
