@@ -101,15 +101,12 @@ bool HasAudioExtension(std::string_view name) {
   });
 }
 
-namespace {
-
-template <typename Wanted>
-std::string Listed(std::string_view lastJoin, Wanted wanted) {
+std::string FormatNames(std::string_view lastJoin) {
+  // Each family once, in the table's order.
   std::vector<std::string_view> names;
   for (const AudioFormat& format : kAudioFormats) {
-    if (const std::string_view name = wanted(format);
-        !name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
-      names.push_back(name);
+    if (std::find(names.begin(), names.end(), format.family) == names.end()) {
+      names.push_back(format.family);
     }
   }
   std::string sentence;
@@ -120,18 +117,6 @@ std::string Listed(std::string_view lastJoin, Wanted wanted) {
     sentence += names[i];
   }
   return sentence;
-}
-
-}  // namespace
-
-std::string FormatNames(std::string_view lastJoin) {
-  return Listed(lastJoin, [](const AudioFormat& format) { return format.family; });
-}
-
-std::string TaggedFormatNames(std::string_view lastJoin) {
-  return Listed(lastJoin, [](const AudioFormat& format) {
-    return format.Tagged() ? format.name : std::string_view();
-  });
 }
 
 std::size_t Id3v2Size(std::string_view head) {

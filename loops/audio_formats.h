@@ -67,10 +67,6 @@ bool HasAudioExtension(std::string_view name);
 // The families in a sentence: "WAV, W64, AIFF, CAF, FLAC, Ogg or MP3".
 std::string FormatNames(std::string_view lastJoin);
 
-// The names of the formats tags are written into: "WAV, AIFF, FLAC, Ogg Vorbis, Ogg Opus
-// and MP3".
-std::string TaggedFormatNames(std::string_view lastJoin);
-
 // The size of an ID3v2 tag at the start of `head` (header, body, footer), or 0: an MP3's
 // tag, or one a tagger put before a FLAC stream.
 std::size_t Id3v2Size(std::string_view head);

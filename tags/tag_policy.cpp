@@ -97,70 +97,80 @@ std::optional<std::string> CannotCarry(loops::TagPlace place, const loops::LoopR
          Beats(reading.beats) + ".";
 }
 
+namespace {
+
+// What the places call for, for the tempo or the key alike: those to write (holding nothing
+// or another value), and whether another value there is kept, with its text.
+struct PlacesCall {
+  std::vector<loops::TagPlace> places;
+  bool kept = false;
+  std::string existing;
+};
+
+// `held` lists what the file's places hold; `isLoops` tells one that is the loop's own.
+template <typename Held, typename IsLoops>
+PlacesCall CallOf(const loops::AudioFormat& format, const std::vector<Held>& held, IsLoops isLoops,
+                  bool force) {
+  PlacesCall call;
+  for (const loops::TagPlace place : format.Places()) {
+    bool holds = false;
+    bool right = true;
+    for (const Held& value : held) {
+      if (value.place == place) {
+        holds = true;
+        if (!isLoops(value)) {
+          right = false;
+          call.existing = value.text;
+        }
+      }
+    }
+    call.kept = call.kept || (!right && !force);
+    if (!holds || !right) {
+      call.places.push_back(place);
+    }
+  }
+  if (call.kept) {
+    call.places.clear();
+  }
+  if (force) {
+    call.existing.clear();
+  }
+  return call;
+}
+
+}  // namespace
+
 Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
               const loops::LoopReading& reading, bool force, bool withTempo) {
   Plan plan;
   plan.writes.beats = reading.beats;
   plan.writes.tempo = TempoToWrite(reading);
-  // Each place holds nothing, the loop's, or another: the tempo first.
-  bool tempoKept = false;
-  for (const loops::TagPlace place : format.Places()) {
-    bool right = true;
-    bool held = false;
-    for (const PlacedTempo& tempo : now.tempos) {
-      if (tempo.place == place) {
-        held = true;
-        if (tempo.beats != reading.beats) {
-          right = false;
-          plan.existingTempo = force ? std::string() : tempo.text;
-        }
-      }
-    }
-    tempoKept = tempoKept || (!right && !force);
-    if (!held || !right) {
-      plan.writes.tempoPlaces.push_back(place);
-    }
+  PlacesCall tempo;
+  if (withTempo) {
+    tempo = CallOf(
+        format, now.tempos,
+        [&](const PlacedTempo& placed) { return placed.beats == reading.beats; }, force);
   }
-  if (tempoKept || !withTempo) {
-    plan.writes.tempoPlaces.clear();
-    tempoKept = tempoKept && withTempo;
-    plan.existingTempo = withTempo ? plan.existingTempo : std::string();
-  }
-  // Then the key, where one was heard.
-  const std::optional<loops::Key> key = reading.listening ? reading.listening->key : std::nullopt;
-  bool keyKept = false;
-  if (key) {
-    plan.writes.key = key;
-    for (const loops::TagPlace place : format.Places()) {
-      bool right = true;
-      bool held = false;
-      for (const PlacedKey& placed : now.keys) {
-        if (placed.place == place) {
-          held = true;
-          if (!SameKey(placed, *key)) {
-            right = false;
-            plan.existingKey = force ? std::string() : placed.text;
-          }
-        }
-      }
-      keyKept = keyKept || (!right && !force);
-      if (!held || !right) {
-        plan.writes.keyPlaces.push_back(place);
-      }
-    }
-    if (keyKept) {
-      plan.writes.keyPlaces.clear();
-    }
+  PlacesCall key;
+  plan.writes.key = reading.listening ? reading.listening->key : std::nullopt;
+  if (plan.writes.key) {
+    key = CallOf(
+        format, now.keys,
+        [&](const PlacedKey& placed) { return SameKey(placed, *plan.writes.key); }, force);
     // No new acid chunk for a root note alone: it would say 0 beats at 0 BPM.
     const bool hasAcid =
         std::any_of(now.tempos.begin(), now.tempos.end(),
                     [](const PlacedTempo& t) { return t.place == loops::TagPlace::Acid; });
     if (!withTempo && !hasAcid) {
-      std::erase(plan.writes.keyPlaces, loops::TagPlace::Acid);
+      std::erase(key.places, loops::TagPlace::Acid);
     }
   }
+  plan.writes.tempoPlaces = tempo.places;
+  plan.writes.keyPlaces = key.places;
+  plan.existingTempo = tempo.existing;
+  plan.existingKey = key.existing;
   if (plan.writes.tempoPlaces.empty() && plan.writes.keyPlaces.empty()) {
-    plan.outcome = tempoKept || keyKept
+    plan.outcome = tempo.kept || key.kept
                        ? Tagging{TagsOutcome::Kept, {}, plan.existingTempo, plan.existingKey}
                        : Tagging{TagsOutcome::Unchanged, {}, {}};
     return plan;

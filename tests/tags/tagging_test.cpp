@@ -151,15 +151,21 @@ std::string Values(const std::multimap<std::string, std::string>& read, const st
   return values;
 }
 
+// A loop as a library holds it: plain, or tagged as a person would tag it.
+fs::path LibraryLoop(const fixtures::Folder& folder, const Taggable& taggable, bool tagged) {
+  const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
+  if (tagged) {
+    fixtures::AddUserTags(path, taggable.format);
+  }
+  return path;
+}
+
 TEST(Tagging, EveryFormatGetsItsPlacesAndKeepsEverythingElse) {
   for (const bool tagged : {false, true}) {
     for (const Taggable& taggable : kTaggable) {
       SCOPED_TRACE(taggable.extension + (tagged ? " tagged" : " plain"));
       fixtures::Folder folder;
-      const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
-      if (tagged) {
-        fixtures::AddUserTags(path, taggable.format);
-      }
+      const fs::path path = LibraryLoop(folder, taggable, tagged);
       const std::vector<float> audio = Decoded(path);
 
       const tags::Tagging tagging = Tag(path);
@@ -192,10 +198,7 @@ TEST(Tagging, ExifToolReadsTheTempoAndEverythingElseAsBefore) {
     for (const Taggable& taggable : kTaggable) {
       SCOPED_TRACE(taggable.extension + (tagged ? " tagged" : " plain"));
       fixtures::Folder folder;
-      const fs::path path = WriteLoop(folder / ("loop." + taggable.extension), taggable.format);
-      if (tagged) {
-        fixtures::AddUserTags(path, taggable.format);
-      }
+      const fs::path path = LibraryLoop(folder, taggable, tagged);
       const auto before = ExifTool(path);
       ASSERT_EQ(Tag(path).outcome, TagsOutcome::Written);
       const auto exif = ExifTool(path);
