@@ -144,6 +144,20 @@ std::string Marked(const Record& record, double value) {
   return text;
 }
 
+// The file's counts passed over, by their sources' names: "loop-info tag" (a list, in CSV
+// its names between spaces); null where none was.
+Value PassedOver(const Record& record) {
+  if (record.reading.beatsPassedOver.empty()) {
+    return nullptr;
+  }
+  std::string names;
+  for (const loops::BeatsSource source : record.reading.beatsPassedOver) {
+    names += names.empty() ? "" : " ";
+    names += loops::BeatsSourceName(source);
+  }
+  return names;
+}
+
 std::string Candidates(const Record& record) {
   const bool guessed = record.reading.beatsFrom == loops::BeatsSource::Guess;
   std::string json = "[";
@@ -162,7 +176,7 @@ std::string Candidates(const Record& record) {
 // The table's FROM: where the count came from, "guess?" where another was nearly as likely.
 std::string From(const Record& record) {
   if (!HasCount(record)) {
-    return "one-shot";
+    return Heard(record).noCountFits ? "no fit" : "one-shot";
   }
   std::string from(loops::BeatsSourceName(record.reading.beatsFrom));
   if (record.reading.beatsFrom == loops::BeatsSource::Guess && Heard(record).ambiguous) {
@@ -219,7 +233,7 @@ struct Column {
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-constexpr std::array<Column, 23> kColumns = {{
+constexpr std::array<Column, 27> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -249,6 +263,12 @@ constexpr std::array<Column, 23> kColumns = {{
        return HasCount(r) ? Value(Text(r.reading.tempo, r.full)) : nullptr;
      },
      {}},
+    {"inexact_reason",
+     [](const Record& r) -> Value {
+       return r.reading.inexactReason.empty() ? Value(nullptr) : Value(r.reading.inexactReason);
+     },
+     {}},
+    {"beats_passed_over", [](const Record& r) -> Value { return PassedOver(r); }, {}},
     {"one_shot", [](const Record& r) -> Value { return Heard(r).oneShot; }, {}, Part::Heard},
     {"grid_tempo",
      [](const Record& r) -> Value { return Maybe(Heard(r).gridTempo); },
@@ -285,8 +305,19 @@ constexpr std::array<Column, 23> kColumns = {{
      },
      {"KEY", -4,
       [](const Record& r) {
-        return Heard(r).key ? loops::KeyTextIn(*Heard(r).key, r.notation) : std::string();
+        if (!Heard(r).key) {
+          return std::string();
+        }
+        return loops::KeyTextIn(*Heard(r).key, r.notation) + (Heard(r).keyAmbiguous ? "?" : "");
       }},
+     Part::Heard},
+    {"key_ambiguous",
+     [](const Record& r) -> Value { return Heard(r).keyAmbiguous; },
+     {},
+     Part::Heard},
+    {"no_count_fits",
+     [](const Record& r) -> Value { return Heard(r).noCountFits; },
+     {},
      Part::Heard},
     {"candidates",
      [](const Record& r) -> Value { return Json{Candidates(r)}; },

@@ -270,7 +270,7 @@ std::string HelpText() {
          "\" is read from standard input.\n"
          "\n"
          "Options:\n"
-         "  --beats N         every loop holds N beats (fractions allowed)\n"
+         "  --beats N         every loop holds N beats (decimals allowed: 4.5)\n"
          "  --range MIN-MAX   tempos a guessed count keeps to\n"
          "                    (default " +
          Tempo(loops::listening::kLowestCandidateTempo) + "-" +

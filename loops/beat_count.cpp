@@ -12,19 +12,40 @@
 namespace loops {
 namespace {
 
-constexpr double kLowestTempo = 1;
-constexpr double kHighestTempo = 999;
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool IsTempo(double tempo) {
-  return std::isfinite(tempo) && tempo >= kLowestTempo && tempo <= kHighestTempo;
+bool IsSeparator(char c) {
+  return c == ' ' || c == '-' || c == '_';
 }
 
 bool StartsWithBpm(std::string_view text) {
   return core::StartsWithIgnoringAsciiCase(text, "bpm");
+}
+
+// The tempo a name's number from `start` to `end` gives, where it is one: digits, perhaps
+// with decimals, without a leading zero (an index: "01"), musical.
+std::optional<double> NameTempo(std::string_view name, std::size_t start, std::size_t end) {
+  const std::string_view number = name.substr(start, end - start);
+  if (number.empty() || !IsDigit(number.front()) || number.front() == '0') {
+    return std::nullopt;
+  }
+  const double tempo = core::ParseFieldNumber(number);
+  return MusicalTempo(tempo) ? std::optional(tempo) : std::nullopt;
+}
+
+// The end of the number that starts at `start`: its digits, and a decimal part.
+std::size_t NumberEnd(std::string_view name, std::size_t start) {
+  std::size_t end = start;
+  while (end < name.size() && IsDigit(name[end])) {
+    ++end;
+  }
+  if (end + 1 < name.size() && name[end] == '.' && IsDigit(name[end + 1])) {
+    for (++end; end < name.size() && IsDigit(name[end]); ++end) {
+    }
+  }
+  return end;
 }
 
 // Whether tempo a lies nearer than b to a centre, by ratio, given the centre squared. On
@@ -73,10 +94,18 @@ std::string_view BeatsSourceName(BeatsSource source) {
   return "none";
 }
 
+bool MusicalTempo(double tempo) {
+  return InRange(tempo, kMusicalTempos);
+}
+
 Candidates CandidatesFor(double seconds) {
-  Candidates candidates{};
-  for (std::size_t i = 0; i < kCandidateBeats.size(); ++i) {
-    candidates[i] = {kCandidateBeats[i], core::ConvertBeats(seconds, kCandidateBeats[i])};
+  Candidates candidates;
+  for (int beats = 1; beats > 0; beats *= 2) {
+    const double tempo = core::ConvertBeats(seconds, beats);
+    if (beats > kMostUsualBeats && !(tempo < kMusicalTempos.max)) {
+      break;
+    }
+    candidates.push_back({beats, tempo});
   }
   return candidates;
 }
@@ -121,43 +150,37 @@ std::optional<double> TempoInName(std::string_view fileName) {
   if (const auto slash = fileName.rfind('/'); slash != std::string_view::npos) {
     fileName.remove_prefix(slash + 1);
   }
-  // A number, then "bpm" after at most one space, dash or underscore.
-  for (std::size_t i = 0; i < fileName.size(); ++i) {
-    if (!IsDigit(fileName[i]) || (i > 0 && (IsDigit(fileName[i - 1]) || fileName[i - 1] == '.'))) {
+  for (std::size_t bpm = 0; bpm + 3 <= fileName.size(); ++bpm) {
+    if (!StartsWithBpm(fileName.substr(bpm))) {
       continue;
     }
-    std::size_t end = i;
-    while (end < fileName.size() && IsDigit(fileName[end])) {
-      ++end;
+    // A number before it: its end just before "bpm" or one separator before; its start
+    // where the digits begin (not in the middle of another number).
+    std::size_t end = bpm;
+    if (end > 0 && IsSeparator(fileName[end - 1])) {
+      --end;
     }
-    if (end + 1 < fileName.size() && fileName[end] == '.' && IsDigit(fileName[end + 1])) {
-      for (++end; end < fileName.size() && IsDigit(fileName[end]); ++end) {
+    if (end > 0 && IsDigit(fileName[end - 1])) {
+      std::size_t start = end;
+      while (start > 0 && (IsDigit(fileName[start - 1]) || fileName[start - 1] == '.')) {
+        --start;
+      }
+      while (start < end && !IsDigit(fileName[start])) {
+        ++start;
+      }
+      if (NumberEnd(fileName, start) == end) {
+        if (const auto tempo = NameTempo(fileName, start, end)) {
+          return tempo;
+        }
       }
     }
-    std::size_t after = end;
-    if (after < fileName.size() &&
-        (fileName[after] == ' ' || fileName[after] == '-' || fileName[after] == '_')) {
-      ++after;
-    }
-    if (StartsWithBpm(fileName.substr(after))) {
-      const double tempo = core::ParseFieldNumber(fileName.substr(i, end - i));
-      if (IsTempo(tempo)) {
-        return tempo;
-      }
-    }
-  }
-  // "bpm", then a number after at most one space, dash or underscore.
-  for (std::size_t i = 0; i + 3 < fileName.size(); ++i) {
-    if (!StartsWithBpm(fileName.substr(i))) {
-      continue;
-    }
-    std::size_t start = i + 3;
-    if (fileName[start] == ' ' || fileName[start] == '-' || fileName[start] == '_') {
+    // A number after it.
+    std::size_t start = bpm + 3;
+    if (start < fileName.size() && IsSeparator(fileName[start])) {
       ++start;
     }
     if (start < fileName.size() && IsDigit(fileName[start])) {
-      const double tempo = core::ParseFieldNumber(fileName.substr(start));
-      if (IsTempo(tempo)) {
+      if (const auto tempo = NameTempo(fileName, start, NumberEnd(fileName, start))) {
         return tempo;
       }
     }
@@ -170,26 +193,51 @@ BeatsChoice ChooseBeats(double seconds, const BeatsEvidence& evidence, const Can
   if (evidence.option) {
     return {*evidence.option, BeatsSource::Option};
   }
+  std::vector<BeatsSource> passedOver;
+  // A stated count stands where it, and the tempo it stated, are musical.
+  const auto stated = [&](std::optional<double> tempo, double beats) {
+    return tempo && MusicalTempo(*tempo) && MusicalTempo(core::ConvertBeats(seconds, beats));
+  };
+  const auto fromTempo = [&](std::optional<double> tempo,
+                             BeatsSource source) -> std::optional<BeatsChoice> {
+    if (!tempo) {
+      return std::nullopt;
+    }
+    const double beats = BeatsAtTempo(seconds, *tempo);
+    if (stated(tempo, beats)) {
+      return BeatsChoice{beats, source, false, passedOver};
+    }
+    passedOver.push_back(source);
+    return std::nullopt;
+  };
   if (evidence.loopBeats && *evidence.loopBeats > 0) {
-    return {*evidence.loopBeats, BeatsSource::LoopInfo};
+    const double beats = *evidence.loopBeats;
+    if (stated(core::ConvertBeats(seconds, beats), beats)) {
+      return {beats, BeatsSource::LoopInfo};
+    }
+    passedOver.push_back(BeatsSource::LoopInfo);
+  } else if (auto choice =
+                 fromTempo(evidence.loopTempo ? UsableTempo(*evidence.loopTempo) : std::nullopt,
+                           BeatsSource::LoopInfo)) {
+    return *choice;
   }
-  if (const auto tempo = evidence.loopTempo ? UsableTempo(*evidence.loopTempo) : std::nullopt) {
-    return {BeatsAtTempo(seconds, *tempo), BeatsSource::LoopInfo};
+  if (evidence.tagTempo) {
+    const std::optional<double> tag = evidence.tagTempo();
+    if (auto choice = fromTempo(tag ? UsableTempo(*tag) : std::nullopt, BeatsSource::Tag)) {
+      return *choice;
+    }
   }
-  if (const auto tempo =
-          evidence.tagTempo ? UsableTempo(evidence.tagTempo().value_or(0)) : std::nullopt) {
-    return {BeatsAtTempo(seconds, *tempo), BeatsSource::Tag};
-  }
-  if (const auto tempo = TempoInName(evidence.name)) {
-    return {BeatsAtTempo(seconds, *tempo), BeatsSource::Name};
+  if (auto choice = fromTempo(TempoInName(evidence.name), BeatsSource::Name)) {
+    return *choice;
   }
   if (evidence.heardBeats) {
     if (const HeardCount heard = evidence.heardBeats(); heard.beats) {
-      return {static_cast<double>(*heard.beats), BeatsSource::Guess, heard.ambiguous};
+      return {static_cast<double>(*heard.beats), BeatsSource::Guess, heard.ambiguous, passedOver};
     }
-    return {0, BeatsSource::None};
+    return {0, BeatsSource::None, false, passedOver};
   }
-  return {static_cast<double>(GuessBeats(candidates, range)), BeatsSource::Guess};
+  return {static_cast<double>(GuessBeats(candidates, range)), BeatsSource::Guess, false,
+          passedOver};
 }
 
 std::optional<double> TempoInTag(std::string_view text) {
@@ -197,7 +245,7 @@ std::optional<double> TempoInTag(std::string_view text) {
 }
 
 std::optional<double> UsableTempo(double tempo) {
-  if (IsTempo(tempo)) {
+  if (std::isfinite(tempo) && tempo > 0) {
     return tempo;
   }
   return std::nullopt;

@@ -54,7 +54,7 @@ BeatGrid::BeatGrid(std::span<const float> strength, std::span<const float> bread
     energy += static_cast<double>(input[i]) * static_cast<double>(input[i]);
   }
   chance_ = std::sqrt(energy);
-  hitsSpread_ = HitsSpread();
+  onsets_ = FindOnsets();
   fft.Run();
   spectrum_.resize(padded / 2 + 1);
   for (std::size_t bin = 0; bin < spectrum_.size(); ++bin) {
@@ -62,10 +62,11 @@ BeatGrid::BeatGrid(std::span<const float> strength, std::span<const float> bread
   }
 }
 
-bool BeatGrid::HitsSpread() const {
+std::vector<std::size_t> BeatGrid::FindOnsets() const {
   // Strong onsets, each a peak that stands out from the envelope around it and comes at
   // least a separation after the last. The last window's frames are left out: a click
   // where the file was cut is no hit.
+  std::vector<std::size_t> onsets;
   const std::size_t heard =
       strength_.size() > kHopsPerWindow ? strength_.size() - kHopsPerWindow : 0;
   const float peak = *std::max_element(strength_.begin(), strength_.end());
@@ -82,25 +83,47 @@ bool BeatGrid::HitsSpread() const {
     return static_cast<double>(strength_[i]) * static_cast<double>(end - first) >=
            kOnsetContrast * around;
   };
-  int onsets = 0;
-  std::size_t last = 0;
   for (std::size_t i = 0; i < heard; ++i) {
     const bool isPeak = strength_[i] >= threshold && (i == 0 || strength_[i] >= strength_[i - 1]) &&
                         (i + 1 == strength_.size() || strength_[i] >= strength_[i + 1]);
-    if (isPeak && (onsets == 0 || i - last >= separation) && standsOut(i) &&
+    if (isPeak && (onsets.empty() || i - onsets.back() >= separation) && standsOut(i) &&
         breadth_[i] >= kOnsetBands) {
-      ++onsets;
-      last = i;
-      if (onsets >= kFewestGridOnsets && i >= strength_.size() / 2) {
-        return true;
-      }
+      onsets.push_back(i);
     }
   }
-  return false;
+  return onsets;
 }
 
-bool BeatGrid::HitsFollow(double tempo) const {
-  return hitsSpread_ && Score(tempo) * total_ >= kClearGrid * chance_;
+bool BeatGrid::HitsSpread() const {
+  return static_cast<int>(onsets_.size()) >= kFewestGridOnsets &&
+         onsets_.back() >= strength_.size() / 2;
+}
+
+bool BeatGrid::BeatReturns(double tempo) const {
+  const double period = framesPerSecond_ * 60 / tempo;
+  const double slack = std::max(1.0, kTimingSlackSeconds * framesPerSecond_);
+  // Of the pairs of hits half a beat apart or more, those a whole number of beats apart,
+  // give or take a played hit's timing; by chance, that share of them would be.
+  int pairs = 0;
+  int returns = 0;
+  for (std::size_t i = 0; i < onsets_.size(); ++i) {
+    for (std::size_t j = i + 1; j < onsets_.size(); ++j) {
+      const auto apart = static_cast<double>(onsets_[j] - onsets_[i]);
+      if (apart < period / 2) {
+        continue;
+      }
+      ++pairs;
+      const double beats = std::round(apart / period);
+      returns += std::abs(apart - beats * period) <= slack ? 1 : 0;
+    }
+  }
+  const double chance = std::min(1.0, 2 * slack / period);
+  return returns >= kFewestBeatReturns &&
+         returns >= kBeatReturnsOverChance * chance * static_cast<double>(pairs);
+}
+
+bool BeatGrid::HitsFollow(double tempo, double clearly) const {
+  return HitsSpread() && Score(tempo) * total_ >= clearly * chance_;
 }
 
 double BeatGrid::Score(double tempo) const {
@@ -199,7 +222,28 @@ double BeatGrid::HalfBeatRatio(double tempo) const {
   return meanFrom(bestPhase + period / 2) / bestBeats;
 }
 
-HeardCount BeatGrid::HearCount(std::span<const Candidate> candidates) const {
+double BeatGrid::StrongestTempo(TempoRange range) const {
+  double best = range.min;
+  double bestScore = -1;
+  for (double tempo = range.min; tempo < range.max; tempo *= 1 + kGridSearchStep) {
+    if (const double score = Score(tempo); score > bestScore) {
+      best = tempo;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+bool BeatGrid::CountFitsTempo(std::span<const Candidate> candidates, double tempo) {
+  // Candidates' tempos are one tempo's octaves: where the tempo, moved by octaves, lies
+  // within the search span of one.
+  const double octaves = std::log2(tempo / candidates.front().tempo);
+  const double within = octaves - std::floor(octaves);
+  return within <= std::log2(1 + kGridSearchSpan) || within >= 1 + std::log2(1 - kGridSearchSpan);
+}
+
+HeardCount BeatGrid::HearCount(std::span<const Candidate> candidates, TempoRange listenedFor,
+                               bool rangeChose) const {
   HeardCount heard;
   double best = -std::numeric_limits<double>::infinity();
   double second = best;
@@ -217,10 +261,25 @@ HeardCount BeatGrid::HearCount(std::span<const Candidate> candidates) const {
       second = total;
     }
   }
-  // A count is a guess unless the hits follow its tempo clearly and no other count comes
-  // close; where the caller's range leaves one count, the range chose it.
+  if (!heard.beats || rangeChose) {
+    return heard;
+  }
+  // At the tempo the hits follow, the file may hold another count than this one: the
+  // length is no whole count of its beats.
+  const bool follow = HitsFollow(bestTempo);
+  const bool contradicted = follow && std::abs(seconds_ * bestTempo / 60 - *heard.beats) >= 0.5;
+  // Where the hits follow a clear grid that no candidate's search reaches (a loop of minutes
+  // whose count is no power of two), no count fits.
+  if ((!follow || contradicted) && HitsSpread()) {
+    const double strongest = StrongestTempo(listenedFor);
+    if (HitsFollow(strongest, kClearGridAnywhere) && !CountFitsTempo(candidates, strongest)) {
+      return HeardCount{std::nullopt, false, true};
+    }
+  }
+  // A count is a guess unless the hits follow its tempo clearly and give it back, its beat
+  // comes back and no other count comes close.
   heard.ambiguous =
-      candidates.size() > 1 && (best - second < kAmbiguousMargin || !HitsFollow(bestTempo));
+      !follow || contradicted || !BeatReturns(bestTempo) || best - second < kAmbiguousMargin;
   return heard;
 }
 

@@ -16,7 +16,8 @@ using namespace listening;
 
 std::size_t KeyWindowFor(int sampleRate) {
   const double samples = kKeyWindowSeconds * sampleRate;
-  const int exponent = std::clamp(static_cast<int>(std::lround(std::log2(samples))), 10, 15);
+  const int exponent = std::clamp(static_cast<int>(std::lround(std::log2(samples))),
+                                  kKeyWindowExponents.first, kKeyWindowExponents.second);
   return std::size_t{1} << exponent;
 }
 
@@ -89,8 +90,8 @@ void KeyFinder::Frame(const float* samples) {
     magnitudes_[bin] = std::sqrt(re * re + im * im);
     loudest = std::max(loudest, magnitudes_[bin]);
   }
-  Chroma chroma{};
-  Chroma bass{};
+  FineChroma chroma{};
+  FineChroma bass{};
   const auto floor = static_cast<float>(kKeyPeakShare) * loudest;
   for (std::size_t bin = firstBin_; bin < endBin_ && loudest > 0; ++bin) {
     const float m = magnitudes_[bin];
@@ -98,36 +99,90 @@ void KeyFinder::Frame(const float* samples) {
       continue;
     }
     // The partial's frequency between bins, from the parabola through the log magnitudes.
-    const double a = std::log(static_cast<double>(magnitudes_[bin - 1]) + 1e-12);
+    const double a = std::log(static_cast<double>(magnitudes_[bin - 1]) + kKeyLogFloor);
     const double b = std::log(static_cast<double>(m));
-    const double c = std::log(static_cast<double>(magnitudes_[bin + 1]) + 1e-12);
+    const double c = std::log(static_cast<double>(magnitudes_[bin + 1]) + kKeyLogFloor);
     const double curve = a - 2 * b + c;
     const double offset = curve < 0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
     const double hz =
         (static_cast<double>(bin) + offset) * sampleRate_ / static_cast<double>(window_);
     const double note = 69 + 12 * std::log2(hz / 440);
-    const long nearest = std::lround(note);
     // Every peak says how far off the semitones it lies, as an angle: notes of one tuning
     // agree, noise's peaks point every way.
-    const double angle = 2 * std::numbers::pi * (note - static_cast<double>(nearest));
+    const double angle = 2 * std::numbers::pi * (note - std::round(note));
     tuning_ += static_cast<double>(m) * std::polar(1.0, angle);
     tuningWeight_ += static_cast<double>(m);
-    if (std::abs(note - static_cast<double>(nearest)) > kKeyTuningSlack) {
-      continue;  // between notes: noise, or a partial out of tune
-    }
-    const auto pitch = static_cast<std::size_t>(((nearest % 12) + 12) % 12);
-    chroma[pitch] += static_cast<double>(m);
+    peaks_.push_back({note, static_cast<double>(m)});
+    const double inOctave = note - 12 * std::floor(note / 12);
+    const auto fine = std::min<std::size_t>(
+        chroma.size() - 1, static_cast<std::size_t>(inOctave * kKeyBinsPerSemitone));
+    chroma[fine] += m;
     if (bin < bassEndBin_) {
-      bass[pitch] += static_cast<double>(m);
+      bass[fine] += m;
     }
   }
+  WeighHarmonics();
   frames_.push_back(chroma);
   bassFrames_.push_back(bass);
 }
 
-std::optional<Key> KeyFinder::FindKey() const {
-  // Peaks that keep to no one tuning: drums, noise, detuned voices.
+void KeyFinder::WeighHarmonics() {
+  // Peaks come in rising order: each is compared with those above it, up to two octaves.
+  std::vector<bool> supported(peaks_.size(), false);
+  for (std::size_t i = 0; i < peaks_.size(); ++i) {
+    for (std::size_t j = i + 1; j < peaks_.size(); ++j) {
+      const double apart = peaks_[j].note - peaks_[i].note;
+      if (apart > kKeyHarmonicIntervals.back() + kKeyHarmonicSlack) {
+        break;
+      }
+      for (const double interval : kKeyHarmonicIntervals) {
+        if (std::abs(apart - interval) <= kKeyHarmonicSlack) {
+          supported[i] = supported[j] = true;
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < peaks_.size(); ++i) {
+    peakWeight_ += peaks_[i].magnitude;
+    supportedWeight_ += supported[i] ? peaks_[i].magnitude : 0.0;
+  }
+  peaks_.clear();
+}
+
+KeyFinder::Chroma KeyFinder::Fold(const FineChroma& fine, double offset) {
+  Chroma chroma{};
+  for (std::size_t bin = 0; bin < fine.size(); ++bin) {
+    if (fine[bin] == 0) {
+      continue;
+    }
+    // The bin's centre against the tuning's semitones: a peak between notes is noise, or a
+    // partial out of tune.
+    const double semitone = (static_cast<double>(bin) + 0.5) / kKeyBinsPerSemitone - offset;
+    const double nearest = std::round(semitone);
+    if (std::abs(semitone - nearest) > kKeyTuningSlack) {
+      continue;
+    }
+    const auto pitch = static_cast<std::size_t>((static_cast<long>(nearest) % 12 + 12) % 12);
+    chroma[pitch] += static_cast<double>(fine[bin]);
+  }
+  return chroma;
+}
+
+std::optional<HeardKey> KeyFinder::FindKey() const {
+  // Too short to hear a key in: one chord, one hit.
+  const double seconds =
+      static_cast<double>(frames_.size()) * static_cast<double>(window_) / sampleRate_;
+  if (seconds < kKeyFewestSeconds) {
+    return std::nullopt;
+  }
+  // Peaks that keep to no one tuning: drums, noise, detuned voices. Where they keep to one,
+  // its mean offset from A = 440 Hz's semitones is the tuning they are folded by.
   if (!(tuningWeight_ > 0) || std::abs(tuning_) / tuningWeight_ < kKeyLeastTuning) {
+    return std::nullopt;
+  }
+  const double offset = std::arg(tuning_) / (2 * std::numbers::pi);
+  // Partials that stand in no harmonic series' ratios: a bell, a cymbal, a drum's skin.
+  if (!(supportedWeight_ >= kKeyLeastHarmonicSupport * peakWeight_)) {
     return std::nullopt;
   }
   // The opening counts more: loops tend to start on their tonic chord.
@@ -137,9 +192,11 @@ std::optional<Key> KeyFinder::FindKey() const {
   Chroma bass{};
   for (std::size_t frame = 0; frame < frames_.size(); ++frame) {
     const double weight = frame < opening ? kKeyOpeningWeight : 1.0;
+    const Chroma all = Fold(frames_[frame], offset);
+    const Chroma low = Fold(bassFrames_[frame], offset);
     for (std::size_t pitch = 0; pitch < 12; ++pitch) {
-      chroma[pitch] += weight * frames_[frame][pitch];
-      bass[pitch] += weight * bassFrames_[frame][pitch];
+      chroma[pitch] += weight * all[pitch];
+      bass[pitch] += weight * low[pitch];
     }
   }
   const double total = std::accumulate(chroma.begin(), chroma.end(), 0.0);
@@ -154,6 +211,7 @@ std::optional<Key> KeyFinder::FindKey() const {
   const double bassTotal = std::accumulate(bass.begin(), bass.end(), 0.0);
   Key best;
   double bestScore = -2;
+  double secondScore = -2;
   double bestCorrelation = -1;
   for (int tonic = 0; tonic < 12; ++tonic) {
     for (const Mode mode : {Mode::Major, Mode::Minor}) {
@@ -163,9 +221,12 @@ std::optional<Key> KeyFinder::FindKey() const {
           bassTotal > 0 ? bass[static_cast<std::size_t>(tonic)] / bassTotal : 0.0;
       const double score = correlation + kKeyBassWeight * tonicInBass;
       if (score > bestScore) {
+        secondScore = bestScore;
         bestScore = score;
         bestCorrelation = correlation;
         best = Key{tonic, mode};
+      } else if (score > secondScore) {
+        secondScore = score;
       }
     }
   }
@@ -180,7 +241,8 @@ std::optional<Key> KeyFinder::FindKey() const {
   if (share(0) < kKeyTriadShare || share(third) < kKeyTriadShare || share(7) < kKeyTriadShare) {
     return std::nullopt;
   }
-  return best;
+  // Another key nearly as good: named, but doubtful.
+  return HeardKey{best, bestScore - secondScore < kKeyDoubtfulLead};
 }
 
 }  // namespace loops

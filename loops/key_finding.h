@@ -2,13 +2,16 @@
 #pragma once
 
 // The key a loop is in, from its pitch classes: spectral peaks of a long-window STFT folded
-// onto the twelve pitch classes (a chromagram), compared with the 24 major and minor key
-// profiles (loops/listening_constants.h has the why of each number). Fed with samples
-// block by block, as the onset envelope is; its memory is one window and twelve numbers a
-// frame.
+// onto the twelve pitch classes of the tuning the loop is played in (a chromagram),
+// compared with the 24 major and minor key profiles (loops/listening_constants.h has the
+// why of each number). Fed with samples block by block, as the onset envelope is; its
+// memory is one window, and for each frame the peaks' strength in tenths of a semitone,
+// all and in the bass (240 numbers).
 //
 //   a loop of chords, a bass and a melody in A minor  -> A minor
-//   a drum loop, noise, silence                         -> no key
+//   the same played at A = 432 Hz                      -> A minor
+//   chords that fit C major and A minor nearly alike   -> C major, doubtful
+//   a drum loop, noise, silence, a bell, one short hit -> no key
 
 #include <array>
 #include <complex>
@@ -31,11 +34,20 @@ class KeyFinder {
 
   // The key, or nothing where the pitch classes name none clearly: too little pitch, too
   // flat a spread of it, or no profile that fits well.
-  std::optional<Key> FindKey() const;
+  std::optional<HeardKey> FindKey() const;
 
  private:
   using Chroma = std::array<double, 12>;
+  // A frame's peaks by where they fall in the octave, in tenths of a semitone from C of
+  // A = 440 Hz tuning.
+  using FineChroma = std::array<float, 120>;
   void Frame(const float* samples);
+  // Weighs the frame's peaks: all, and those an octave, a fifth, an octave and a fifth or
+  // two octaves from another, as partials of one harmonic series are.
+  void WeighHarmonics();
+  // The twelve pitch classes of a frame's peaks, each within the slack of its note in the
+  // tuning `offset` semitones from A = 440 Hz.
+  static Chroma Fold(const FineChroma& fine, double offset);
 
   int sampleRate_;
   std::size_t window_;
@@ -46,12 +58,21 @@ class KeyFinder {
   std::size_t bassEndBin_ = 1;
   std::vector<float> magnitudes_;
   RealFft fft_;
-  // Each frame's pitch classes, all and in the bass, in order.
-  std::vector<Chroma> frames_;
-  std::vector<Chroma> bassFrames_;
+  // Each frame's peaks, all and in the bass, in order.
+  std::vector<FineChroma> frames_;
+  std::vector<FineChroma> bassFrames_;
   // The peaks' offsets from the semitones as angles, weighted and summed; and the weights.
   std::complex<double> tuning_;
   double tuningWeight_ = 0;
+  // The frame's peaks, as notes of A = 440 Hz tuning (69 is its A), and the magnitude of
+  // all peaks heard and of those with a harmonic partner.
+  struct Peak {
+    double note;
+    double magnitude;
+  };
+  std::vector<Peak> peaks_;
+  double peakWeight_ = 0;
+  double supportedWeight_ = 0;
 };
 
 }  // namespace loops

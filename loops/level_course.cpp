@@ -10,51 +10,70 @@ namespace loops {
 
 using namespace listening;
 
-LevelCourse::LevelCourse(int sampleRate)
-    : stepSamples_(std::max<std::size_t>(
+LevelCourse::LevelCourse(int sampleRate, int channels)
+    : stepFrames_(std::max<std::size_t>(
           1, static_cast<std::size_t>(std::lround(kLevelStepSeconds * sampleRate)))),
-      secondsPerStep_(static_cast<double>(stepSamples_) / sampleRate) {}
+      channels_(static_cast<std::size_t>(std::max(1, channels))),
+      secondsPerStep_(static_cast<double>(stepFrames_) / sampleRate),
+      current_(channels_) {}
 
-void LevelCourse::Add(std::span<const float> samples) {
-  for (std::size_t i = 0; i < samples.size();) {
-    const std::size_t take = std::min(samples.size() - i, stepSamples_ - current_.samples);
-    for (const std::size_t end = i + take; i < end; ++i) {
-      const double sample = std::isfinite(samples[i]) ? static_cast<double>(samples[i]) : 0.0;
-      current_.sum += sample;
-      current_.squares += sample * sample;
+void LevelCourse::Add(std::span<const float> frames) {
+  const std::size_t count = frames.size() / channels_;
+  for (std::size_t frame = 0; frame < count;) {
+    const std::size_t take = std::min(count - frame, stepFrames_ - currentFrames_);
+    for (std::size_t channel = 0; channel < channels_; ++channel) {
+      Sums& sums = current_[channel];
+      const float* sample = frames.data() + frame * channels_ + channel;
+      for (std::size_t i = 0; i < take; ++i, sample += channels_) {
+        const double value = std::isfinite(*sample) ? static_cast<double>(*sample) : 0.0;
+        sums.sum += value;
+        sums.squares += value * value;
+      }
     }
-    current_.samples += take;
-    if (current_.samples == stepSamples_) {
-      steps_.push_back(current_);
-      current_ = {};
+    frame += take;
+    currentFrames_ += take;
+    if (currentFrames_ == stepFrames_) {
+      steps_.insert(steps_.end(), current_.begin(), current_.end());
+      std::fill(current_.begin(), current_.end(), Sums{});
+      currentFrames_ = 0;
     }
   }
 }
 
 void LevelCourse::Finish() {
-  if (current_.samples > 0) {
-    steps_.push_back(current_);
-    current_ = {};
+  if (currentFrames_ > 0) {
+    steps_.insert(steps_.end(), current_.begin(), current_.end());
+    std::fill(current_.begin(), current_.end(), Sums{});
+    lastStepFrames_ = currentFrames_;
+    currentFrames_ = 0;
   }
 }
 
 std::vector<double> LevelCourse::Decibels() const {
   std::vector<double> decibels;
-  if (steps_.empty()) {
+  const std::size_t steps = steps_.size() / channels_;
+  if (steps == 0) {
     return decibels;
   }
-  const std::size_t windows = steps_.size() > 1 ? steps_.size() - 1 : 1;
+  const auto framesIn = [&](std::size_t step) {
+    return step + 1 == steps && lastStepFrames_ > 0 ? lastStepFrames_ : stepFrames_;
+  };
+  const std::size_t windows = steps > 1 ? steps - 1 : 1;
   decibels.reserve(windows);
   for (std::size_t i = 0; i < windows; ++i) {
-    Step window = steps_[i];
-    if (i + 1 < steps_.size()) {
-      window.sum += steps_[i + 1].sum;
-      window.squares += steps_[i + 1].squares;
-      window.samples += steps_[i + 1].samples;
+    const bool two = i + 1 < steps;
+    const auto n = static_cast<double>(framesIn(i) + (two ? framesIn(i + 1) : 0));
+    double power = 0;
+    for (std::size_t channel = 0; channel < channels_; ++channel) {
+      Sums window = steps_[i * channels_ + channel];
+      if (two) {
+        window.sum += steps_[(i + 1) * channels_ + channel].sum;
+        window.squares += steps_[(i + 1) * channels_ + channel].squares;
+      }
+      const double mean = window.sum / n;
+      power += std::max(0.0, window.squares / n - mean * mean);
     }
-    const auto n = static_cast<double>(window.samples);
-    const double mean = window.sum / n;
-    const double power = std::max(0.0, window.squares / n - mean * mean);
+    power /= static_cast<double>(channels_);
     const double db = power > 0 ? 10 * std::log10(power) : kLevelFloorDb;
     decibels.push_back(std::max(db, kLevelFloorDb));
   }
@@ -102,7 +121,7 @@ bool LevelCourse::OneShot() const {
   if (AttacksAgain(decibels, loudest)) {
     return false;
   }
-  const double seconds = static_cast<double>(steps_.size()) * secondsPerStep_;
+  const double seconds = static_cast<double>(steps_.size() / channels_) * secondsPerStep_;
   if (seconds < kShortestLoopSeconds) {
     return true;
   }

@@ -10,6 +10,7 @@
 //   a drum loop (hits again after a fall)  -> loop
 //   a pad held to the cut                  -> loop, though it has a single onset
 //   silence, DC                            -> one-shot: nothing sounds
+//   stereo whose channels cancel in a mix  -> as loud as either channel
 
 #include <cstddef>
 #include <span>
@@ -19,10 +20,12 @@ namespace loops {
 
 class LevelCourse {
  public:
-  explicit LevelCourse(int sampleRate);
+  // The level is each channel's power, averaged over the channels: what the listener hears,
+  // whatever a mix of the channels would cancel.
+  LevelCourse(int sampleRate, int channels);
 
-  // Mono samples, in order. Samples that are not finite count as silence.
-  void Add(std::span<const float> samples);
+  // Frames of interleaved samples, in order. Samples that are not finite count as silence.
+  void Add(std::span<const float> frames);
   // Ends the input: the last, partial step counts if it holds any sample.
   void Finish();
 
@@ -38,17 +41,19 @@ class LevelCourse {
   // Whether the level rises, after a fall, to near the loudest window's again.
   bool AttacksAgain(std::span<const double> decibels, double loudest) const;
 
-  std::size_t stepSamples_;
+  std::size_t stepFrames_;
+  std::size_t channels_;
   double secondsPerStep_;
-  // Each step's sum and sum of squares: a window of two steps has its level with the mean
-  // (DC, a slow drift) taken out.
-  struct Step {
+  // Each step's sum and sum of squares in each channel: a window of two steps has its
+  // level with each channel's mean (DC, a slow drift) taken out.
+  struct Sums {
     double sum = 0;
     double squares = 0;
-    std::size_t samples = 0;
   };
-  std::vector<Step> steps_;
-  Step current_;
+  std::vector<Sums> steps_;    // a step's channels in turn
+  std::vector<Sums> current_;  // the step being filled
+  std::size_t currentFrames_ = 0;
+  std::size_t lastStepFrames_ = 0;  // the last step's frames, where Finish cut it short
 };
 
 }  // namespace loops

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace loops::listening {
 
@@ -74,12 +75,28 @@ inline constexpr double kOnsetContrast = 6;
 // count n. Onsets of lmms-common's loops raise 5 to 35, most over 12; the generated pads'
 // and drones' beating 3 to 7 (ours).
 inline constexpr float kOnsetBands = 7;
+// A count is heard only where its beat is heard to come back: pairs of hits a whole
+// number of beats apart, at least this many, and more often than chance would place them
+// so (of the pairs half a beat apart or more, a share of twice the timing slack over the
+// beat). Two hits make an interval whatever their spacing; a second such pair shows the
+// beat repeat. A single hit with its flams and rattles, a fill cut from a beat
+// (hydrogen's rumpf kit, under a second), a drone's swells three quarters of a beat apart
+// have at most one. lmms-common's loops have 2.6 to 10 times chance's share, generated
+// hand percussion 2.3 to 6.3; hits at random times that happened on a grid, 1.2 (ours).
+inline constexpr int kFewestBeatReturns = 2;
+inline constexpr double kBeatReturnsOverChance = 2;
 // And only where they follow it clearly better than chance. Chance is the spectrum's
 // root-mean-square over all frequencies (by Parseval's theorem, the square root of the
 // envelope's energy): what the same envelope, its frames shuffled, scores at any tempo. A
 // lone impulse's flat spectrum scores 1 at every tempo; n clicks on a grid score the
-// square root of n.
-inline constexpr double kClearGrid = 2;
+// square root of n. Hits at random times (150 files of 5 to 20 hits in 2 to 8 s) score at
+// most 2.47 at the best tempo near a count's; lmms-common's loops 2.73 to 5.8, generated
+// drum loops 5.3 to 7.7, generated hand percussion 2.35 to 4.4 (ours).
+inline constexpr double kClearGrid = 2.5;
+// Searched over the whole range of tempos rather than near one count's, random hits find a
+// better tempo by chance, up to 2.84 in the same 150 files; loops of a minute or more,
+// whose count is no power of two, score 19 to 22 at their own tempo (ours).
+inline constexpr double kClearGridAnywhere = 4;
 // A file is off its grid when its own length's tempo scores this much below the best
 // (the prototype's threshold).
 inline constexpr double kOffGridFall = 0.07;
@@ -140,11 +157,23 @@ inline constexpr double kLevelFloorDb = -120;
 inline constexpr double kSilenceDb = -80;
 
 // ---- the key ----
-// A window of about 186 ms (8192 samples at 44.1 kHz) resolves the bass: 2.7 Hz a bin,
-// under a semitone from 50 Hz up. Windows do not overlap: a key needs far fewer frames
-// than the onset envelope, and costs a tenth of its time.
+// A window of about 186 ms (8192 samples at 44.1 kHz) resolves the bass: 5.4 Hz a bin,
+// which with the peak's interpolation places a partial to a few cents from 50 Hz up.
+// Windows do not overlap: a key needs far fewer frames than the onset envelope, and
+// costs a tenth of its time.
 inline constexpr double kKeyWindowSeconds = 0.186;
 inline constexpr std::size_t kKeyHopsPerWindow = 1;
+// The window is a power of two of samples, from 1024 (an 8 kHz file's 128 ms) to 32768
+// (a 192 kHz file's 171 ms): past these a rate is no audio's.
+inline constexpr std::pair<int, int> kKeyWindowExponents = {10, 15};
+// Under a second of audio names no key: one chord or one hit at most (ours: lmms-common's
+// 0.45 s bass drum and hydrogen's 0.19 s fragments were named keys).
+inline constexpr double kKeyFewestSeconds = 1;
+// Peaks are kept by where they fall in the octave to a tenth of a semitone (ten cents),
+// finely enough to fold them onto the loop's own tuning once it is known.
+inline constexpr double kKeyBinsPerSemitone = 10;
+// The logarithm of a magnitude of zero, for the peak's parabola: far under any partial.
+inline constexpr double kKeyLogFloor = 1e-12;
 // Partials from the low E of a bass guitar's reach to the top of most melodies; above,
 // harmonics of lower notes outweigh the notes (the prototype's 40 Hz to 1 kHz, widened
 // to 2 kHz: ours, on chords rendered with a General MIDI soundfont).
@@ -153,7 +182,9 @@ inline constexpr double kHighestKeyHz = 2000;
 // Where the bass is: the tonic it plays counts beside the profile's fit.
 inline constexpr double kBassHz = 200;
 // A spectral peak counts from this share of the frame's loudest (-40 dB), and where it lies
-// within this many semitones of a note of A = 440 Hz tuning (ours).
+// within this many semitones of a note of the loop's tuning (ours). The tuning is the
+// peaks' mean offset from A = 440 Hz's semitones, taken as angles: an A = 432 instrument
+// or a record 3 % slow is folded as played.
 inline constexpr double kKeyPeakShare = 0.01;
 inline constexpr double kKeyTuningSlack = 0.3;
 // Loops tend to begin on the tonic: the first eighth of the frames counts three times (the
@@ -166,6 +197,15 @@ inline constexpr std::array<double, 12> kMajorProfile = {0.748, 0.060, 0.488, 0.
                                                          0.096, 0.715, 0.104, 0.366, 0.057, 0.400};
 inline constexpr std::array<double, 12> kMinorProfile = {0.712, 0.084, 0.474, 0.618, 0.049, 0.460,
                                                          0.105, 0.747, 0.404, 0.067, 0.133, 0.330};
+// No key where the partials stand in no harmonic series' ratios: a pitched sound's strong
+// partials each have another an octave, a fifth (the third harmonic's, 7.02 semitones),
+// an octave and a fifth or two octaves away, a bell's, a cymbal's, a drum's skin's mostly
+// none. The peaks with such a partner, by magnitude, are 0.93 to 0.99 of all in rendered
+// General MIDI loops, 0.83 to 1 in lmms-common's tonal loops and instruments (but a
+// violin's 0.69), and 0.01 to 0.55 in hydrogen's agogos and lmms-common's kicks (ours).
+inline constexpr std::array<double, 4> kKeyHarmonicIntervals = {7.02, 12, 19.02, 24};
+inline constexpr double kKeyHarmonicSlack = 0.25;
+inline constexpr double kKeyLeastHarmonicSupport = 0.65;
 // How much the tonic's share of the bass adds to a key's correlation (ours).
 inline constexpr double kKeyBassWeight = 0.3;
 // No key where the peaks keep to no one tuning: the weighted mean of their offsets from
@@ -182,6 +222,9 @@ inline constexpr double kKeyLeastCorrelation = 0.6;
 // strongest pitch class. A bass line of A, E and G names no mode (ours: this share lost no
 // rendered loop's key, and took the mode-less guesses off lmms-common's bass loops).
 inline constexpr double kKeyTriadShare = 0.15;
+// A key whose score leads the next key's by less than this is doubtful: shown, never
+// written (ours).
+inline constexpr double kKeyDoubtfulLead = 0.03;
 
 // ---- bounds ----
 // Only the start of a long file is heard: two minutes hold any loop, and keep a worker's

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -19,6 +20,7 @@
 #include "core/tempo_form.h"
 #include "loops/audio_formats.h"
 #include "loops/beat_grid.h"
+#include "loops/declared_length.h"
 #include "loops/file_bytes.h"
 #include "loops/key_finding.h"
 #include "loops/level_course.h"
@@ -134,23 +136,79 @@ std::optional<double> TempoTag(const TagLib::FileRef& file) {
   return TempoInTag(it->second.front().to8Bit(true));
 }
 
-// What the start of the audio, mixed to mono, sounds like.
+// What the start of the audio sounds like: its level channel by channel, its onsets and
+// key in one mix of its channels.
 struct Heard {
   OnsetEnvelope envelope;
   LevelCourse level;
   KeyFinder key;
   double seconds = 0;
+  bool endedEarly = false;  // the audio ended before the frames the header gives
+};
+
+// Channels are mixed each with the polarity it has against the first: a channel that is
+// the first's inverse (a wiring fault, a phase trick) would otherwise cancel it to
+// silence. The polarity is taken from the first block that sounds.
+class Downmix {
+ public:
+  explicit Downmix(std::size_t channels) : signs_(channels, 1.0f) {}
+
+  // `frames` frames of interleaved samples into `mono`.
+  void Mix(const float* samples, std::size_t frames, float* mono) {
+    const std::size_t channels = signs_.size();
+    if (!settled_) {
+      Settle(samples, frames);
+    }
+    const float scale = 1.0f / static_cast<float>(channels);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+      float sum = 0;
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        sum += signs_[channel] * samples[frame * channels + channel];
+      }
+      mono[frame] = sum * scale;
+    }
+  }
+
+ private:
+  void Settle(const float* samples, std::size_t frames) {
+    const std::size_t channels = signs_.size();
+    std::vector<double> products(channels, 0.0);
+    double energy = 0;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+      const double first = samples[frame * channels];
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        const double value = samples[frame * channels + channel];
+        if (std::isfinite(value) && std::isfinite(first)) {
+          products[channel] += first * value;
+          energy += value * value;
+        }
+      }
+    }
+    const double silence = std::pow(10.0, listening::kSilenceDb / 10);
+    if (!(energy > silence * static_cast<double>(frames * channels))) {
+      return;
+    }
+    for (std::size_t channel = 1; channel < channels; ++channel) {
+      signs_[channel] = products[channel] < 0 ? -1.0f : 1.0f;
+    }
+    settled_ = true;
+  }
+
+  std::vector<float> signs_;
+  bool settled_ = false;
 };
 
 Heard Hear(SNDFILE* audio, const SF_INFO& info) {
-  Heard sound{OnsetEnvelope(info.samplerate), LevelCourse(info.samplerate),
+  Heard sound{OnsetEnvelope(info.samplerate), LevelCourse(info.samplerate, info.channels),
               KeyFinder(info.samplerate)};
   const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
-  const auto most = static_cast<sf_count_t>(listening::kMostSecondsHeard * info.samplerate);
+  const auto most = std::min<sf_count_t>(
+      info.frames, static_cast<sf_count_t>(listening::kMostSecondsHeard * info.samplerate));
   // A block of about 64 Ki samples whatever the channel count.
   const auto blockFrames = static_cast<sf_count_t>(std::max<std::size_t>(1, 65536 / channels));
   std::vector<float> block(static_cast<std::size_t>(blockFrames) * channels);
   std::vector<float> mono(static_cast<std::size_t>(blockFrames));
+  Downmix downmix(channels);
   sf_count_t heard = 0;
   if (sf_seek(audio, 0, SEEK_SET) == 0) {
     while (heard < most) {
@@ -159,19 +217,14 @@ Heard Hear(SNDFILE* audio, const SF_INFO& info) {
       if (got <= 0) {
         break;
       }
-      std::span<const float> samples(block.data(), static_cast<std::size_t>(got));
+      const auto frames = static_cast<std::size_t>(got);
+      sound.level.Add(std::span<const float>(block.data(), frames * channels));
+      std::span<const float> samples(block.data(), frames);
       if (channels > 1) {
-        for (sf_count_t frame = 0; frame < got; ++frame) {
-          float sum = 0;
-          for (std::size_t channel = 0; channel < channels; ++channel) {
-            sum += block[static_cast<std::size_t>(frame) * channels + channel];
-          }
-          mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
-        }
-        samples = std::span(mono.data(), static_cast<std::size_t>(got));
+        downmix.Mix(block.data(), frames, mono.data());
+        samples = std::span<const float>(mono.data(), frames);
       }
       sound.envelope.Add(samples);
-      sound.level.Add(samples);
       sound.key.Add(samples);
       heard += got;
     }
@@ -179,26 +232,38 @@ Heard Hear(SNDFILE* audio, const SF_INFO& info) {
   sound.envelope.Finish();
   sound.level.Finish();
   sound.seconds = static_cast<double>(heard) / info.samplerate;
+  sound.endedEarly = heard < most;
   return sound;
 }
 
 // The counts listened for: those whose tempo lies in the caller's range, or else in the
-// listening range; where none does in the caller's, the one a guess would take.
-std::vector<Candidate> CandidatesHeard(const Candidates& candidates,
-                                       const std::optional<TempoRange>& range) {
+// listening range. Where the caller's range leaves one count, it chose it; where it leaves
+// none, the nearest is listened for, and can only be a guess.
+struct CountsHeard {
+  std::vector<Candidate> candidates;
+  TempoRange range;
+  bool rangeChose = false;
+  bool outsideRange = false;
+};
+
+CountsHeard CandidatesHeard(const Candidates& candidates, const std::optional<TempoRange>& range) {
   const TempoRange allowed = range.value_or(
       TempoRange{listening::kLowestCandidateTempo, listening::kHighestCandidateTempo});
-  std::vector<Candidate> heard;
+  CountsHeard heard{{}, allowed};
   for (const Candidate& candidate : candidates) {
     if (InRange(candidate.tempo, allowed)) {
-      heard.push_back(candidate);
+      heard.candidates.push_back(candidate);
     }
   }
-  if (heard.empty() && range) {
-    const int beats = GuessBeats(candidates, *range);
-    heard.push_back(
-        *std::find_if(candidates.begin(), candidates.end(),
-                      [&](const Candidate& candidate) { return candidate.beats == beats; }));
+  if (range) {
+    heard.rangeChose = heard.candidates.size() == 1;
+    if (heard.candidates.empty()) {
+      const int beats = GuessBeats(candidates, *range);
+      heard.candidates.push_back(
+          *std::find_if(candidates.begin(), candidates.end(),
+                        [&](const Candidate& candidate) { return candidate.beats == beats; }));
+      heard.outsideRange = true;
+    }
   }
   return heard;
 }
@@ -242,6 +307,15 @@ OpenAudio Open(const Source& source, VirtualFile& virtualFile) {
   return opened;
 }
 
+// A length the header gives more frames than the file holds: cut short.
+void MarkCutShort(LoopReading& reading, std::int64_t declared) {
+  reading.exact = false;
+  reading.cutShort = true;
+  reading.inexactReason = "The header gives " + std::to_string(declared) +
+                          " frames; the file holds " + std::to_string(reading.frames) +
+                          ": it is cut short.";
+}
+
 // The length the header gives, exactly, and the candidate counts for it.
 LoopReading LengthOf(const Source& source, const SF_INFO& info) {
   LoopReading reading;
@@ -252,6 +326,18 @@ LoopReading LengthOf(const Source& source, const SF_INFO& info) {
   if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
     const std::size_t tag = Id3v2Size(source.Head(0, 10));
     reading.exact = HasGaplessInfo(source.Head(static_cast<std::int64_t>(tag), kMpegHeadBytes));
+    if (!reading.exact) {
+      reading.inexactReason =
+          "The MP3 does not give its encoder's delay and padding: its length is the "
+          "decoder's estimate.";
+    }
+  } else if (const AudioFormat* format = FormatOfHead(source.Head(0, kHeadBytes))) {
+    const auto declared = DeclaredFrames(format->id, [&](std::int64_t offset, std::size_t count) {
+      return source.Head(offset, count);
+    });
+    if (declared && *declared > reading.frames) {
+      MarkCutShort(reading, *declared);
+    }
   }
   reading.candidates = CandidatesFor(reading.seconds);
   return reading;
@@ -278,21 +364,42 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   if (options.listen) {
     const Heard sound = Hear(opened.audio.get(), opened.info);
     listening.secondsHeard = sound.seconds;
+    // An MP3's length is an estimate either way; any other file that ends early is cut short.
+    if (sound.endedEarly && reading.exact) {
+      MarkCutShort(reading, reading.frames);
+      reading.inexactReason = "The audio ends after " +
+                              std::to_string(std::llround(sound.seconds * opened.info.samplerate)) +
+                              " of the " + std::to_string(reading.frames) +
+                              " frames its header gives: it is cut short.";
+    }
     grid.emplace(sound.envelope.strength(), sound.envelope.breadth(),
                  sound.envelope.framesPerSecond(), reading.seconds);
-    const std::vector<Candidate> candidates = CandidatesHeard(reading.candidates, options.range);
-    listening.oneShot = candidates.empty() || sound.level.OneShot();
+    const CountsHeard counts = CandidatesHeard(reading.candidates, options.range);
+    listening.oneShot = sound.level.OneShot();
     if (!listening.oneShot) {
-      listening.key = sound.key.FindKey();
+      if (const std::optional<HeardKey> key = sound.key.FindKey()) {
+        listening.key = key->key;
+        listening.keyAmbiguous = key->doubtful;
+      }
     }
-    evidence.heardBeats = [&, candidates] {
-      return listening.oneShot ? HeardCount{} : grid->HearCount(candidates);
+    evidence.heardBeats = [&, counts] {
+      if (listening.oneShot) {
+        return HeardCount{};
+      }
+      if (counts.candidates.empty()) {
+        return HeardCount{std::nullopt, false, true};
+      }
+      HeardCount heard = grid->HearCount(counts.candidates, counts.range, counts.rangeChose);
+      heard.ambiguous = heard.ambiguous || counts.outsideRange;
+      listening.noCountFits = heard.noCountFits;
+      return heard;
     };
   }
   const BeatsChoice beats = ChooseBeats(reading.seconds, evidence, reading.candidates,
                                         options.range.value_or(TempoRange{}));
   reading.beats = beats.beats;
   reading.beatsFrom = beats.from;
+  reading.beatsPassedOver = beats.passedOver;
   if (beats.from != BeatsSource::None) {
     reading.tempo = core::ConvertBeats(reading.seconds, reading.beats);
   }

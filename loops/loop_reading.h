@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "loops/beat_count.h"
 #include "loops/musical_key.h"
@@ -40,6 +41,11 @@ struct Listening {
   std::optional<double> trimMs = {};  // the file's length less the beats' at the grid tempo
   double secondsHeard = 0;            // the whole file, or its first two minutes
   std::optional<Key> key = {};        // nothing where no key is clear, or for a one-shot
+  // A loop, but no count: its hits follow a grid of which its length holds no candidate
+  // count, or no candidate's tempo lies in the range listened for.
+  bool noCountFits = false;
+  // A key whose pitches fit another key nearly as well: shown, never written.
+  bool keyAmbiguous = false;
 };
 
 struct LoopReading {
@@ -47,10 +53,15 @@ struct LoopReading {
   int sampleRate = 0;
   double seconds = 0;  // frames / sampleRate, correctly rounded
   // False where the header gives no exact frame count: an MP3 without the encoder's
-  // delay and padding, whose length the decoder only estimates.
+  // delay and padding, whose length the decoder only estimates; or where the file holds
+  // fewer frames than its header gives (cut short: `frames` is what it holds).
   bool exact = true;
-  double beats = 0;  // 0 when beatsFrom is None
+  std::string inexactReason = {};  // why not exact: "The header gives 176400 frames; ..."
+  bool cutShort = false;           // the file holds less audio than its header gives
+  double beats = 0;                // 0 when beatsFrom is None
   BeatsSource beatsFrom = BeatsSource::Guess;
+  // The file's own counts passed over: they make no musical tempo.
+  std::vector<BeatsSource> beatsPassedOver = {};
   double tempo = 0;  // core::ConvertBeats(seconds, beats), as the calculator computes it
   Candidates candidates{};
   std::optional<Listening> listening;

@@ -26,6 +26,12 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// A key as heard: doubtful where another key fits the pitches nearly as well.
+struct HeardKey {
+  Key key;
+  bool doubtful = false;
+};
+
 // How keys are shown: as musicians spell them, or by a DJ wheel's numbers.
 enum class KeyNotation { Standard, Camelot, OpenKey };
 

@@ -44,8 +44,17 @@ std::string_view TagsOutcomeName(TagsOutcome outcome) {
 
 std::optional<Tagging> NothingToWrite(const loops::LoopReading& reading,
                                       const std::optional<loops::TempoRange>& range) {
+  if (reading.cutShort) {
+    return Tagging{TagsOutcome::Skipped, reading.inexactReason + " Its length is no loop's.", {}};
+  }
   if (reading.beatsFrom == loops::BeatsSource::None) {
-    return Tagging{TagsOutcome::Skipped, "A one-shot has no tempo to write.", {}};
+    const bool noFit = reading.listening && reading.listening->noCountFits;
+    return Tagging{TagsOutcome::Skipped,
+                   noFit ? "No count fits: its hits follow a beat of which its length holds no "
+                           "count of 1, 2, 4 ... beats. Give it with --beats, or the tempos it "
+                           "keeps to with --range."
+                         : "A one-shot has no tempo to write.",
+                   {}};
   }
   const bool guessed = reading.beatsFrom == loops::BeatsSource::Guess;
   const bool rangeChose = range && loops::OnlyCountInRange(reading.candidates, *range);
@@ -152,7 +161,8 @@ Plan PlanTags(const loops::AudioFormat& format, const TempoTags& now,
         [&](const PlacedTempo& placed) { return placed.beats == reading.beats; }, force);
   }
   PlacesCall key;
-  plan.writes.key = reading.listening ? reading.listening->key : std::nullopt;
+  plan.writes.key =
+      reading.listening && !reading.listening->keyAmbiguous ? reading.listening->key : std::nullopt;
   if (plan.writes.key) {
     key = CallOf(
         format, now.keys,

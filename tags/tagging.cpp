@@ -95,8 +95,9 @@ Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
                     const TaggingOptions& options) {
   // Without a tempo to write, a key heard may still go in.
   const std::optional<Tagging> noTempo = NothingToWrite(reading, options.range);
-  const bool keyHeard = reading.listening && reading.listening->key;
-  if (noTempo && !keyHeard) {
+  const bool keyHeard =
+      reading.listening && reading.listening->key && !reading.listening->keyAmbiguous;
+  if (noTempo && (!keyHeard || reading.cutShort)) {
     return *noTempo;
   }
   Original original;

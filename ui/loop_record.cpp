@@ -257,5 +257,8 @@ std::optional<LoopRecord> ParseLoopRecord(std::string_view line) {
   if (const auto* ambiguous = Field<bool>(*fields, "ambiguous")) {
     record.ambiguous = *ambiguous;
   }
+  if (const auto* reason = Field<std::string>(*fields, "inexact_reason")) {
+    record.inexactReason = *reason;
+  }
   return record;
 }

@@ -14,6 +14,7 @@ struct LoopRecord {
   std::string error;  // the file could not be read: the sentence why; the rest is unset
   double seconds = 0;
   bool exact = true;
+  std::string inexactReason;        // why the length is not exact, where the tool says
   std::optional<double> beats;      // nothing for a one-shot that nothing gives a count
   std::string beatsFrom;            // "option", "loop-info", "tag", "name", "guess" or "none"
   bool ambiguous = false;           // a guess another count came close to, or no rhythm shows

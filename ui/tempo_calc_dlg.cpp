@@ -221,7 +221,9 @@ void CTempoCalcDlg::OnDropFiles(HDROP drop) {
   } else if (!loop->error.empty()) {
     problem = loop->error;
   } else if (!loop->exact) {
-    problem = platform::LoadResourceString(IDS_LENGTH_ESTIMATED);
+    // The tool says why (an estimate, a file cut short); an older record may not.
+    problem = loop->inexactReason.empty() ? platform::LoadResourceString(IDS_LENGTH_ESTIMATED)
+                                          : loop->inexactReason;
   }
   if (!problem.empty()) {
     AfxMessageBox(UnusableMessage(loop ? loop->path : files.front(), problem));

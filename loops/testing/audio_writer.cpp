@@ -73,20 +73,28 @@ std::vector<float> DrumLoop::Samples() const {
 
 std::string WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,
                        int rate, const Signal& signal) {
+  return WriteChannels(path, format, frames, rate, {signal});
+}
+
+std::string WriteChannels(const std::filesystem::path& path, Format format, std::int64_t frames,
+                          int rate, const std::vector<Signal>& channels) {
   SF_INFO info{};
   info.samplerate = rate;
-  info.channels = 1;
+  info.channels = static_cast<int>(channels.size());
   info.format = SndfileFormat(format);
   const std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_WRITE, &info));
   if (!file) {
     return "cannot write " + path.string() + ": " + sf_strerror(nullptr);
   }
-  std::vector<float> block(4096);
+  constexpr std::int64_t kBlockFrames = 4096;
+  std::vector<float> block(kBlockFrames * channels.size());
   for (std::int64_t done = 0; done < frames;) {
-    const std::int64_t count =
-        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), frames - done);
+    const std::int64_t count = std::min(kBlockFrames, frames - done);
     for (std::int64_t i = 0; i < count; ++i) {
-      block[static_cast<std::size_t>(i)] = signal(done + i);
+      for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+        block[static_cast<std::size_t>(i) * channels.size() + channel] =
+            channels[channel](done + i);
+      }
     }
     if (sf_writef_float(file.get(), block.data(), count) != count) {
       return "cannot write " + path.string() + ": " + sf_strerror(file.get());

@@ -2,7 +2,7 @@
 #pragma once
 
 // Audio files of every format the reader takes, written with libsndfile at a known frame
-// count, mono.
+// count, mono or with a signal for each channel.
 
 #include <array>
 #include <cstdint>
@@ -56,5 +56,8 @@ struct DrumLoop {
 // Writes `frames` frames of the signal; the error's sentence, or empty when written.
 std::string WriteAudio(const std::filesystem::path& path, Format format, std::int64_t frames,
                        int rate, const Signal& signal = QuietTone);
+// The same with one signal for each channel, in order.
+std::string WriteChannels(const std::filesystem::path& path, Format format, std::int64_t frames,
+                          int rate, const std::vector<Signal>& channels);
 
 }  // namespace loops::testing

@@ -112,7 +112,8 @@ std::vector<float> HandPercussion::Samples() const {
   std::uniform_real_distribution<double> unit(0, 1);
   std::uniform_real_distribution<double> noise(-1, 1);
   const double sixteenth = 60 / tempo / 4;
-  std::vector<float> sound(static_cast<std::size_t>(std::llround(beats * 60 / tempo * rate)));
+  std::vector<float> sound(static_cast<std::size_t>(
+      std::max(1LL, std::llround((beats * 60 / tempo + trimSeconds) * rate))));
   const auto add = [&](double at, double seconds, auto&& sample) {
     const auto start = static_cast<std::size_t>(std::llround(at * rate));
     const auto length = static_cast<std::size_t>(seconds * rate);
@@ -151,11 +152,30 @@ std::vector<float> HandPercussion::Samples() const {
   return sound;
 }
 
+std::vector<float> ScatteredHits::Samples() const {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  std::uniform_real_distribution<double> when(0.02, std::max(0.02, seconds - 0.1));
+  std::vector<float> sound(static_cast<std::size_t>(seconds * rate));
+  for (int hit = 0; hit < count; ++hit) {
+    // A falling tone and a burst of noise, as a drum's.
+    const double start = when(random);
+    for (auto i = static_cast<std::size_t>(start * rate); i < sound.size(); ++i) {
+      const double t = static_cast<double>(i) / rate - start;
+      sound[i] += static_cast<float>(0.6 * std::exp(-t * 40) *
+                                         std::sin(kTwoPi * (60 + 120 * std::exp(-t * 30)) * t) +
+                                     0.3 * std::exp(-t * 80) * noise(random));
+    }
+  }
+  Normalise(sound, 0.7f);
+  return sound;
+}
+
 std::vector<float> ChordLoop::Samples() const {
   const double bar = 4 * 60 / tempo;
   std::vector<float> sound(
       static_cast<std::size_t>(bar * static_cast<double>(chords.size()) * rate), 0.0f);
-  const auto hz = [](double note) { return 440 * std::pow(2.0, (note - 69) / 12); };
+  const auto hz = [&](double note) { return 440 * std::pow(2.0, (note - 69 + cents / 100) / 12); };
   for (std::size_t index = 0; index < chords.size(); ++index) {
     const auto [above, minorThird] = chords[index];
     const int root = 60 + tonic + above;

@@ -35,6 +35,7 @@ struct HandPercussion {
   double swing = 0;
   unsigned seed = 1;
   int rate = 44100;
+  double trimSeconds = 0;  // how much longer (or shorter) the file is than the beats
 
   std::vector<float> Samples() const;
 };
@@ -46,6 +47,17 @@ struct ChordLoop {
   int tonic;                                 // pitch class: 0 is C
   std::vector<std::pair<int, bool>> chords;  // root above the tonic, minor third
   double tempo = 120;
+  int rate = 44100;
+  double cents = 0;  // the tuning against A = 440 Hz: -32 is A = 432 Hz
+
+  std::vector<float> Samples() const;
+};
+
+// Drum hits at random times, `count` of them in `seconds`: hits with no grid to follow.
+struct ScatteredHits {
+  double seconds;
+  int count;
+  unsigned seed = 1;
   int rate = 44100;
 
   std::vector<float> Samples() const;

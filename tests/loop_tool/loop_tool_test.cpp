@@ -179,15 +179,17 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
   const ToolRun dry = Tool({"--write-tags", "-n", "--csv", dir});
   EXPECT_EQ(dry.status, 1);
   EXPECT_TRUE(Lines(dry.out).front().ends_with(
-      ",key,key_text,existing_tempo,existing_key,tags_reason,tags\r"));
-  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",false,2,,,,,,would-write\r")) << dry.out;
+      ",key,key_text,key_ambiguous,no_count_fits,existing_tempo,existing_key,tags_reason,tags\r"));
+  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",false,2,,,false,false,,,,would-write\r")) << dry.out;
   EXPECT_TRUE(Lines(dry.out)[2].ends_with(
-      ",3,tag,90,90.000,false,90,90.000,true,0,false,2,,,,,,unchanged\r"));
+      ",3,tag,90,90.000,,,false,,,,,false,2,,,false,false,,,,unchanged\r"))
+      << dry.out;
   EXPECT_TRUE(Lines(dry.out)[3].ends_with(",,Tags are not written into CAF files.,failed\r"));
   EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,A one-shot has no tempo to write.,skipped\r"));
   // A pad: a loop with a key, but its count only a guess: the key alone would be written.
   EXPECT_TRUE(Lines(dry.out)[5].ends_with(
-      ",true,2,A major,A,,,\"The key only: The count is a guess: no clear rhythm, or another "
+      ",true,2,A major,A,false,false,,,\"The key only: The count is a guess: no clear rhythm, or "
+      "another "
       "count is nearly as likely. Give it with --beats, or the tempos it keeps to with "
       "--range.\",would-write\r"))
       << dry.out;
@@ -225,10 +227,12 @@ TEST(LoopTool, CsvQuotesWhatNeedsIt) {
   const ToolRun run = Tool({"--fast", "--csv", path.string()});
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text\r");
+  EXPECT_EQ(lines[0],
+            "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,"
+            "inexact_reason,beats_passed_over\r");
   std::string quoted = "\"" + path.string() + "\"";
   quoted = std::regex_replace(quoted.substr(1, quoted.size() - 2), std::regex("\""), "\"\"");
-  EXPECT_EQ(lines[1], "\"" + quoted + "\",88200,44100,2,true,4,guess,120,120.000\r");
+  EXPECT_EQ(lines[1], "\"" + quoted + "\",88200,44100,2,true,4,guess,120,120.000,,\r");
 }
 
 TEST(LoopTool, NamesThatAreNotUtf8StayBytesInEveryFormat) {
@@ -345,7 +349,7 @@ TEST(LoopTool, ADashReadsStandardInput) {
   fixtures::WriteAudio(folder / "a.flac", Format::Flac, 88200);
   const ToolRun run = Tool({"--fast", "--csv", "-"}, fixtures::ReadBytes(folder / "a.flac"));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Lines(run.out).at(1), "-,88200,44100,2,true,4,guess,120,120.000\r");
+  EXPECT_EQ(Lines(run.out).at(1), "-,88200,44100,2,true,4,guess,120,120.000,,\r");
 }
 
 TEST(LoopTool, TerminalsThatTakeNoEscapesAreTold) {

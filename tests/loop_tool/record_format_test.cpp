@@ -38,13 +38,15 @@ TEST(RecordFormat, EachFormatWritesTheSameColumns) {
        "       TEMPO   BEATS  FROM              SECONDS  FILE\n",
        "  120.000000       4  guess            2.000000  a.wav\n"},
       {{RecordFormat::Csv, false, false},
-       "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text\r\n",
-       "a.wav,88200,44100,2,true,4,guess,120,120.000\r\n"},
+       "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,inexact_reason,"
+       "beats_passed_over\r\n",
+       "a.wav,88200,44100,2,true,4,guess,120,120.000,,\r\n"},
       {{RecordFormat::Json, false, false},
        "",
        "{\"path\":\"a.wav\",\"frames\":88200,\"sample_rate\":44100,\"seconds\":2,\"exact\":true,"
        "\"beats\":4,\"beats_from\":\"guess\",\"tempo\":120,\"tempo_text\":\"120.000\","
-       "\"candidates\":[{\"beats\":1,\"tempo\":30},{\"beats\":2,\"tempo\":60},"
+       "\"inexact_reason\":null,\"beats_passed_over\":null,\"candidates\":[{\"beats\":1,\"tempo\":"
+       "30},{\"beats\":2,\"tempo\":60},"
        "{\"beats\":4,\"tempo\":120,\"chosen\":true},{\"beats\":8,\"tempo\":240},{\"beats\":16,"
        "\"tempo\":480},"
        "{\"beats\":32,\"tempo\":960},{\"beats\":64,\"tempo\":1920}]}\n"},
@@ -56,15 +58,21 @@ TEST(RecordFormat, EachFormatWritesTheSameColumns) {
   }
 }
 
-// An MP3 without the encoder's frame: its length is an estimate, and so is its tempo.
+// An MP3 without the encoder's frame: its length is an estimate, and so is its tempo; the
+// record says why. A file's own counts that make no tempo are named as passed over.
 TEST(RecordFormat, AnEstimatedLengthMarksItsSecondsAndItsTempo) {
   loops::LoopReading reading = TwoSeconds();
   reading.exact = false;
+  reading.inexactReason = "An estimate.";
+  reading.beatsPassedOver = {loops::BeatsSource::LoopInfo, loops::BeatsSource::Name};
   EXPECT_EQ(RecordLine({RecordFormat::Table, false, false}, "a.mp3", reading),
             "    ~120.000       4  guess              ~2.000  a.mp3\n");
   EXPECT_EQ(RecordLine({RecordFormat::Csv, false, false}, "a.mp3", reading),
-            "a.mp3,88200,44100,2,false,4,guess,120,120.000\r\n");
-  EXPECT_NE(RecordLine({RecordFormat::Json, false}, "a.mp3", reading).find("\"exact\":false"),
+            "a.mp3,88200,44100,2,false,4,guess,120,120.000,An estimate.,loop-info name\r\n");
+  EXPECT_NE(RecordLine({RecordFormat::Json, false}, "a.mp3", reading).find(R"("exact":false,)"),
+            std::string::npos);
+  EXPECT_NE(RecordLine({RecordFormat::Json, false}, "a.mp3", reading)
+                .find(R"("inexact_reason":"An estimate.","beats_passed_over":"loop-info name")"),
             std::string::npos);
 }
 
@@ -96,8 +104,8 @@ TEST(RecordFormat, PathsAreQuotedAsEachFormatNeeds) {
   EXPECT_EQ(loop_tool::ErrorMessage("a.wav", "It is bad."), "tremlet-loop: a.wav: It is bad.\n");
 }
 
-// What listening found: the grid beside the tempo where the file is off it, and no count
-// for a one-shot.
+// What listening found: the grid beside the tempo where the file is off it, a doubtful key
+// marked, and no count for a one-shot or where none fits.
 TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
   loops::LoopReading offGrid = TwoSeconds();  // 4 beats by length: 120; the hits at 125
   offGrid.listening = loops::Listening{false, true, 125.0, false, -80.0, 2.0};
@@ -109,6 +117,11 @@ TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
   oneShot.beats = 0;
   oneShot.tempo = 0;
   oneShot.listening = loops::Listening{true, false, std::nullopt, std::nullopt, std::nullopt, 2.0};
+  loops::LoopReading noFit = oneShot;
+  noFit.listening->oneShot = false;
+  noFit.listening->noCountFits = true;
+  noFit.listening->key = loops::Key{9, loops::Mode::Minor};
+  noFit.listening->keyAmbiguous = true;
   const RecordStyle table{RecordFormat::Table, false, true};
   const RecordStyle csv{RecordFormat::Csv, false, true};
   const RecordStyle json{RecordFormat::Json, false, true};
@@ -124,19 +137,27 @@ TEST(RecordFormat, ListenedRecordsSayTheGridAndOneShots) {
   EXPECT_EQ(
       RecordLine(table, "kick.wav", oneShot),
       "           -                                -  one-shot                  2.000  kick.wav\n");
+  EXPECT_EQ(
+      RecordLine(table, "long.wav", noFit),
+      "           -                                -  no fit     Am?            2.000  long.wav\n");
   EXPECT_EQ(loop_tool::HeaderLine(csv),
-            "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,one_shot,"
-            "grid_tempo,grid_tempo_text,on_grid,trim_ms,ambiguous,seconds_heard,key,key_text\r\n");
+            "path,frames,sample_rate,seconds,exact,beats,beats_from,tempo,tempo_text,"
+            "inexact_reason,beats_passed_over,one_shot,grid_tempo,grid_tempo_text,on_grid,"
+            "trim_ms,ambiguous,seconds_heard,key,key_text,key_ambiguous,no_count_fits\r\n");
   EXPECT_EQ(RecordLine(csv, "off.wav", offGrid),
-            "off.wav,88200,44100,2,true,4,guess,120,120.000,false,125,125.000,false,-80,true,2,"
-            "F# minor,F#m\r\n");
+            "off.wav,88200,44100,2,true,4,guess,120,120.000,,,false,125,125.000,false,-80,true,2,"
+            "F# minor,F#m,false,false\r\n");
   EXPECT_EQ(RecordLine(csv, "kick.wav", oneShot),
-            "kick.wav,88200,44100,2,true,,none,,,true,,,,,false,2,,\r\n");
+            "kick.wav,88200,44100,2,true,,none,,,,,true,,,,,false,2,,,false,false\r\n");
+  EXPECT_EQ(RecordLine(csv, "long.wav", noFit),
+            "long.wav,88200,44100,2,true,,none,,,,,false,,,,,false,2,A minor,Am,true,true\r\n");
   const std::string kick = RecordLine(json, "kick.wav", oneShot);
   EXPECT_NE(kick.find(R"("beats":null,"beats_from":"none","tempo":null,"tempo_text":null,)"
+                      R"("inexact_reason":null,"beats_passed_over":null,)"
                       R"("one_shot":true,"grid_tempo":null,"grid_tempo_text":null,"on_grid":null,)"
                       R"("trim_ms":null,"ambiguous":false,"seconds_heard":2,"key":null,)"
-                      R"("key_text":null,"candidates":[)"),
+                      R"("key_text":null,"key_ambiguous":false,"no_count_fits":false,)"
+                      R"("candidates":[)"),
             std::string::npos)
       << kick;
   // A DJ wheel's names where asked for, in the table and key_text; "key" stays the name.

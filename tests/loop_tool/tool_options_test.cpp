@@ -101,6 +101,8 @@ TEST(ToolOptions, TheHelpAndTheDocumentsGiveTheDefaultsThatHold) {
   EXPECT_EQ(loops::TempoRange{}.max, 160);
   EXPECT_EQ(loops::listening::kLowestCandidateTempo, 50);
   EXPECT_EQ(loops::listening::kHighestCandidateTempo, 250);
+  EXPECT_EQ(loops::kMusicalTempos.min, 30);
+  EXPECT_EQ(loops::kMusicalTempos.max, 300);
   const std::string help = loop_tool::HelpText();
   EXPECT_NE(help.find("(default 50-250, with --fast 80-160)"), std::string::npos) << help;
   // Every line fits a terminal of 80 columns.
@@ -115,6 +117,7 @@ TEST(ToolOptions, TheHelpAndTheDocumentsGiveTheDefaultsThatHold) {
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NE(text.find("from 80 up to"), std::string::npos);
     EXPECT_NE(text.find("from 50 up to 250 BPM"), std::string::npos);
+    EXPECT_NE(text.find("from 30 up to 300 BPM"), std::string::npos);
   }
 }
 

@@ -82,6 +82,12 @@ TEST(ChooseBeats, TakesTheFirstThatSaysAndReadsTheTagOnlyWhenAsked) {
        loops::BeatsSource::Guess,
        1,
        "1000 BPM is no tempo"},
+      {{{}, 64.0, {}, tag(60), named, heard(16)},
+       2,
+       loops::BeatsSource::Tag,
+       1,
+       "64 beats in 2 s is 1920 BPM: passed over"},
+
       {{{}, {}, {}, {}, "x.wav", notListened},
        4,
        loops::BeatsSource::Guess,
@@ -126,7 +132,7 @@ TEST(GuessBeats, PrefersTheTempoInTheRange) {
       {1.6, {}, 4, "75 and 150: only 150 is inside"},
       {5.0, {}, 8, "96 BPM"},
       {0.25, {}, 1, "240 BPM at one beat: nothing inside, the nearest"},
-      {120.0, {}, 64, "32 BPM at 64 beats: nothing inside, the nearest"},
+      {120.0, {}, 256, "128 BPM at 256 beats: a long loop's count past 64"},
       {1.0, {100, 110}, 2, "60 and 120 around a narrow range: 120 is nearer"},
       {2.0, {170, 180}, 8, "120 and 240 around 170-180: 240 is nearer by ratio"},
       {2.0, {60, 200}, 4, "60 and 120 inside: 120 is nearer the middle, 109.5"},
@@ -163,6 +169,15 @@ TEST(TempoInName, FindsTheNumberNextToBpm) {
       {"5000bpm.wav", std::nullopt},  // no tempo
       {"0bpm.wav", std::nullopt},
       {"folder 90 bpm/loop.wav", std::nullopt},  // the folder's name does not count
+      {"house_loop01_bpm142.ogg", 142},          // the index is no tempo; after "bpm"
+      {"Loop01 bpm142.ogg", 142},
+      {"bpm_142 house.ogg", 142},
+      {"142bpm_02.ogg", 142},
+      {"7bpm house.ogg", std::nullopt},  // not a musical tempo
+      {"loop_01bpm.wav", std::nullopt},  // an index
+      {"300 bpm.wav", std::nullopt},
+      {"30 bpm.wav", 30},
+      {"bpm 12.5.wav", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

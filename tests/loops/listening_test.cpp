@@ -26,11 +26,11 @@ std::vector<float> DrumLoop(double tempo, int beats, double trim) {
 }
 
 loops::LoopReading Listen(const std::vector<float>& sound, const std::string& name = "loop.wav",
-                          const loops::LoopOptions& options = {}) {
+                          const loops::LoopOptions& options = {}, int rate = kRate) {
   fixtures::Folder folder;
   const auto path = folder / name;
   const std::string error = loops::testing::WriteAudio(
-      path, loops::testing::Format::Wav, static_cast<std::int64_t>(sound.size()), kRate,
+      path, loops::testing::Format::Wav, static_cast<std::int64_t>(sound.size()), rate,
       [&](std::int64_t frame) { return sound[static_cast<std::size_t>(frame)]; });
   EXPECT_EQ(error, "");
   const loops::LoopResult result = loops::ReadLoopFile(path.string(), options);
@@ -52,7 +52,9 @@ TEST(Listening, HearsTheCountAndTheGridOfLoopsCutOnItOrNot) {
       {174, 16, 0, true, "four bars at 174"},
       {140, 8, 0.01, false, "ten milliseconds long: by length 139.593, not 140"},
       {168, 8, -0.077, false, "77 ms short of two bars at 168"},
-      {140, 8, 0.41, false, "a 0.41 s tail after two bars at 140"},
+      {140, 8, 0.41, false,
+       "a 0.41 s tail after two bars at 140, nearly a beat: at the grid's tempo it holds 9 "
+       "beats, so 8 is only a guess"},
       {140, 4, -0.09, false, "5 % short of a bar at 140"},
   };
   for (const auto& c : cases) {
@@ -63,6 +65,7 @@ TEST(Listening, HearsTheCountAndTheGridOfLoopsCutOnItOrNot) {
     EXPECT_FALSE(heard.oneShot);
     EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::Guess);
     EXPECT_EQ(reading.beats, c.beats);
+    EXPECT_EQ(heard.ambiguous, std::abs(c.trim) * c.tempo / 60 >= 0.5);
     // The tempo is still the calculator's, from the length.
     EXPECT_EQ(reading.tempo, core::ConvertBeats(reading.seconds, c.beats));
     ASSERT_TRUE(heard.gridTempo && heard.onGrid && heard.trimMs);
@@ -159,8 +162,16 @@ TEST(Listening, SustainedLoopsHaveNoGridAndTheirCountIsAGuessThatSaysSo) {
 }
 
 // Sixteenths of congas and a shaker, played a little off the grid: the beat is where the
-// accents are, not every eighth note.
+// accents are, not every eighth note. Under 90 BPM the doubled count comes near, and where
+// it wins, the record says it may.
 TEST(Listening, BusyHandPercussionKeepsItsBeat) {
+  for (const int beats : {4, 8}) {
+    SCOPED_TRACE(testing::Message() << beats << " beats at 88");
+    const loops::LoopReading slow =
+        Listen(loops::testing::HandPercussion{88, beats, 0, 1}.Samples());
+    ASSERT_TRUE(slow.listening);
+    EXPECT_TRUE(slow.beats == beats || slow.listening->ambiguous) << slow.beats;
+  }
   const struct {
     double tempo;
     int beats;
@@ -262,6 +273,165 @@ std::string FloatWav(const std::vector<float>& samples) {
     put(bits, 4);
   }
   return bytes;
+}
+
+// A guessed count rests on its beat heard to come back: a single hit with its rattles, a
+// fill cut from a beat, one cycle of a waveform, a sweep, a beat of hi-hats. None of them
+// has a sure count, whatever else listening makes of them.
+TEST(Listening, ACountRestsOnItsBeatHeardToComeBack) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  // Hits at these seconds, each a falling tone and a burst of noise, as a drum's; the
+  // first rings on quietly to the end.
+  const auto hits = [&](double seconds, std::vector<double> at) {
+    std::vector<float> sound(static_cast<std::size_t>(seconds * kRate));
+    for (const double start : at) {
+      for (std::size_t i = static_cast<std::size_t>(start * kRate); i < sound.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate - start;
+        const double ring = start == at.front() ? 0.05 * std::exp(-t * 3) : 0.0;
+        sound[i] += static_cast<float>(0.6 * std::exp(-t * 40) *
+                                           std::sin(2 * M_PI * (60 + 120 * std::exp(-t * 30)) * t) +
+                                       (0.3 * std::exp(-t * 80) + ring) * noise(random));
+      }
+    }
+    return sound;
+  };
+  std::vector<float> cycle(static_cast<std::size_t>(0.3 * kRate));
+  std::vector<float> sweep(static_cast<std::size_t>(1.2 * kRate));
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    cycle[i] = static_cast<float>(
+        0.8 * (2.0 * static_cast<double>(i) / static_cast<double>(cycle.size()) - 1));
+  }
+  for (std::size_t i = 0; i < sweep.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    sweep[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * (100 * t + 800 * t * t)));
+  }
+  using loops::testing::ScatteredHits;
+  const struct {
+    std::vector<float> sound;
+    const char* why;
+  } cases[] = {
+      {hits(0.97, {0.02, 0.12, 0.25, 0.33, 0.47, 0.53, 0.60}),
+       "a fill cut from a beat, ringing out: two beats at 124 BPM by its length"},
+      {hits(0.5, {0.02, 0.14, 0.26, 0.38}),
+       "a beat of sixteenths at 120 BPM: no second beat to come back on"},
+      {hits(0.45, {0.02, 0.13, 0.24, 0.35}), "the same at 133 BPM, the one count in the range"},
+      {ScatteredHits{4, 10, 6}.Samples(), "hits at random times"},
+      {ScatteredHits{4, 10, 39}.Samples(), "hits at random times, again"},
+      {ScatteredHits{4, 10, 36}.Samples(),
+       "hits at random times, a few a whole beat apart: no more than chance places so"},
+      {hits(1.5, {0, 0.04, 0.5}), "a hit, its flam and a rattle"},
+      {cycle, "one cycle of a sawtooth"},
+      {sweep, "a sweep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopReading reading = Listen(c.sound);
+    ASSERT_TRUE(reading.listening);
+    const bool sure =
+        reading.beatsFrom == loops::BeatsSource::Guess && !reading.listening->ambiguous;
+    EXPECT_FALSE(sure) << reading.beats << " beats";
+  }
+}
+
+// The range binds: a guess keeps to it. Where it leaves one count, that count is the
+// user's; where it leaves none, the nearest is only a guess.
+TEST(Listening, AGuessKeepsToTheUsersRange) {
+  const auto pad = loops::testing::SustainedLoop{loops::testing::Sustain::Pad, 2}.Samples();
+  const struct {
+    std::vector<float> sound;
+    loops::TempoRange range;
+    int beats;
+    bool ambiguous;
+    const char* why;
+  } cases[] = {
+      {pad, {100, 110}, 4, true, "a pad, no count in range: 120 BPM is only the nearest"},
+      {DrumLoop(120, 4, 0), {100, 110}, 4, true, "a drum loop at 120, no count in range"},
+      {DrumLoop(120, 4, 0), {80, 160}, 4, false, "the range's one count"},
+      {pad, {80, 160}, 4, false, "a pad: the user's range chose it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopReading reading = Listen(c.sound, "x.wav", {std::nullopt, c.range, true});
+    ASSERT_TRUE(reading.listening);
+    EXPECT_EQ(reading.beats, c.beats);
+    EXPECT_EQ(reading.listening->ambiguous, c.ambiguous);
+  }
+}
+
+// Loops of a minute or more: counts past 64 where the file holds them, and where the hits
+// follow a beat of which the length holds no count of 1, 2, 4 ... beats, no count, never a
+// one-shot.
+TEST(Listening, LongLoopsHaveLongCountsOrNoneThatFits) {
+  constexpr int kLongRate = 22050;
+  const struct {
+    double tempo;
+    int beats;
+    std::optional<int> heard;
+    const char* why;
+  } cases[] = {
+      {120, 128, 128, "64 s: 128 beats at 120"},
+      {128, 256, 256, "two minutes: 256 beats at 128"},
+      {136.88, 148, std::nullopt, "65 s of a break, 148 beats at 136.88"},
+      {120, 160, std::nullopt, "80 s, 160 beats at 120: over 77 s, where 64 beats is under 50 BPM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const loops::LoopReading reading = Listen(
+        loops::testing::DrumLoop{c.tempo, c.beats, 0, kLongRate}.Samples(), "x.wav", {}, kLongRate);
+    ASSERT_TRUE(reading.listening);
+    EXPECT_FALSE(reading.listening->oneShot);
+    if (c.heard) {
+      EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::Guess);
+      EXPECT_EQ(reading.beats, *c.heard);
+      EXPECT_FALSE(reading.listening->ambiguous);
+      EXPECT_FALSE(reading.listening->noCountFits);
+    } else {
+      EXPECT_EQ(reading.beatsFrom, loops::BeatsSource::None);
+      EXPECT_TRUE(reading.listening->noCountFits);
+    }
+  }
+}
+
+// Stereo is heard whole: channels in anti-phase, which a plain mix cancels, are a loop with
+// its count and its key.
+TEST(Listening, ChannelsInAntiPhaseAreHeard) {
+  const auto chords =
+      loops::testing::ChordLoop{9, {{0, true}, {5, true}, {7, false}, {0, true}}}.Samples();
+  const auto drums = DrumLoop(120, 8, 0);
+  const struct {
+    std::vector<float> sound;
+    float second;  // the second channel's sign
+    bool drums;
+    const char* why;
+  } cases[] = {
+      {drums, -1, true, "drums in anti-phase"},
+      {chords, -1, false, "chords in anti-phase"},
+      {chords, 1, false, "chords in both channels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fixtures::Folder folder;
+    const auto path = folder / "stereo.wav";
+    const auto left = [&](std::int64_t f) { return c.sound[static_cast<std::size_t>(f)]; };
+    const auto right = [&](std::int64_t f) {
+      return c.second * c.sound[static_cast<std::size_t>(f)];
+    };
+    ASSERT_EQ(loops::testing::WriteChannels(path, loops::testing::Format::Wav,
+                                            static_cast<std::int64_t>(c.sound.size()), kRate,
+                                            {left, right}),
+              "");
+    const loops::LoopResult result = loops::ReadLoopFile(path.string(), {});
+    ASSERT_TRUE(result.reading && result.reading->listening);
+    const loops::Listening& heard = *result.reading->listening;
+    EXPECT_FALSE(heard.oneShot);
+    if (c.drums) {
+      EXPECT_EQ(result.reading->beats, 8);
+      EXPECT_FALSE(heard.ambiguous);
+    } else {
+      EXPECT_EQ(heard.key, (loops::Key{9, loops::Mode::Minor}));
+    }
+  }
 }
 
 // Audio no loop has still gives a record, and never a crash or a hang.

@@ -98,6 +98,72 @@ TEST(LoopReading, AnAcidChunkWithoutBeatsGivesItsTempo) {
   EXPECT_EQ(reading.beats, 16);
 }
 
+// A count the file states is believed only where it makes a musical tempo; else it is
+// passed over, the record says so, and the next source decides.
+TEST(LoopReading, StatedCountsThatMakeNoTempoArePassedOver) {
+  fixtures::Folder folder;
+  constexpr std::int64_t kFrames = 252000;  // 5.714 s: 16 beats at 168 BPM
+  const struct {
+    const char* name;
+    int acidBeats;  // -1: no acid chunk
+    float acidTempo;
+    const char* tag;  // nullptr: none
+    double beats;
+    BeatsSource from;
+    std::vector<BeatsSource> passedOver;
+  } cases[] = {
+      {"many.wav", 128, 0, nullptr, 8, BeatsSource::Guess, {BeatsSource::LoopInfo}},
+      {"fast.wav", 0, 1000, nullptr, 8, BeatsSource::Guess, {BeatsSource::LoopInfo}},
+      {"slow.wav", 0, 20, "168", 16, BeatsSource::Tag, {BeatsSource::LoopInfo}},
+      {"loop01 bpm168.wav", -1, 0, "5000", 16, BeatsSource::Name, {BeatsSource::Tag}},
+      {"loop 7bpm.wav", -1, 0, nullptr, 8, BeatsSource::Guess, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder / c.name;
+    fixtures::WriteAudio(path, Format::Wav, kFrames);
+    if (c.acidBeats >= 0) {
+      fixtures::AddAcidChunk(path, c.acidBeats, c.acidTempo);
+    }
+    if (c.tag != nullptr) {
+      fixtures::SetTempoTag(path, c.tag);
+    }
+    const loops::LoopReading reading = ReadOk(path);
+    EXPECT_EQ(reading.beats, c.beats);
+    EXPECT_EQ(reading.beatsFrom, c.from);
+    EXPECT_EQ(reading.beatsPassedOver, c.passedOver);
+  }
+}
+
+// A header that gives more audio than the file holds: the length read is what is there,
+// and it is not exact; by the header for WAV, Wave64 and AIFF, by decoding for FLAC.
+TEST(LoopReading, AFileCutShortIsNotExact) {
+  fixtures::Folder folder;
+  const struct {
+    Format format;
+    const char* name;
+    bool byHeader;
+  } cases[] = {
+      {Format::Wav, "cut.wav", true},
+      {Format::W64, "cut.w64", true},
+      {Format::Aiff, "cut.aiff", true},
+      {Format::Flac, "cut.flac", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder / c.name;
+    fixtures::WriteAudio(path, c.format, 176400);  // 4 s
+    const std::string whole = fixtures::ReadBytes(path);
+    EXPECT_TRUE(ReadOk(path).exact);
+    fixtures::WriteBytes(path, whole.substr(0, whole.size() * 3 / 4));
+    const loops::LoopReading heard = ReadOk(path, {});
+    EXPECT_FALSE(heard.exact);
+    EXPECT_TRUE(heard.cutShort);
+    EXPECT_NE(heard.inexactReason.find("cut short"), std::string::npos) << heard.inexactReason;
+    EXPECT_EQ(ReadOk(path).cutShort, c.byHeader);
+  }
+}
+
 TEST(LoopReading, AnMp3WithoutTheEncodersFrameIsNotExact) {
   fixtures::Folder folder;
   const auto path = folder / "loop.mp3";
@@ -110,6 +176,8 @@ TEST(LoopReading, AnMp3WithoutTheEncodersFrameIsNotExact) {
   fixtures::WriteBytes(path, bytes);
   const loops::LoopReading reading = ReadOk(path);
   EXPECT_FALSE(reading.exact);
+  EXPECT_FALSE(reading.cutShort);
+  EXPECT_NE(reading.inexactReason.find("estimate"), std::string::npos);
 }
 
 TEST(LoopReading, BadFilesGiveASentenceAndNeverARecord) {

@@ -77,6 +77,11 @@ TEST(TagPolicy, OnlySureGuessesAreWritten) {
   byLength.listening.reset();
   loops::LoopReading oneShot = heard;
   oneShot.beatsFrom = loops::BeatsSource::None;
+  loops::LoopReading noFit = oneShot;
+  noFit.listening->noCountFits = true;
+  loops::LoopReading cutShort = Loop(2, 4);
+  cutShort.exact = false;
+  cutShort.cutShort = true;
   const struct {
     const loops::LoopReading& reading;
     std::optional<loops::TempoRange> range;
@@ -90,6 +95,8 @@ TEST(TagPolicy, OnlySureGuessesAreWritten) {
       {byLength, std::nullopt, true, "by length alone (--fast)"},
       {byLength, loops::TempoRange{80, 160}, false, "--fast in one octave"},
       {oneShot, std::nullopt, true, "a one-shot"},
+      {noFit, std::nullopt, true, "no count fits"},
+      {cutShort, std::nullopt, true, "cut short, even with the user's count"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -97,7 +104,7 @@ TEST(TagPolicy, OnlySureGuessesAreWritten) {
     ASSERT_EQ(nothing.has_value(), c.skipped);
     if (nothing) {
       EXPECT_EQ(nothing->outcome, TagsOutcome::Skipped);
-      if (&c.reading != &oneShot) {
+      if (&c.reading != &oneShot && &c.reading != &cutShort) {
         EXPECT_NE(nothing->reason.find("--beats"), std::string::npos);
         EXPECT_NE(nothing->reason.find("--range"), std::string::npos);
       }

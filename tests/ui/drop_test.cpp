@@ -100,13 +100,12 @@ TEST(DropOnMainWindow, AHeardCountGoesInAndAnOffGridLoopGetsItsGridsLength) {
       << box->text;
 }
 
-TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {
-  fixtures::Folder folder;
-  const auto notes = folder / "notes.wav";
-  fixtures::WriteBytes(notes, "not a sound\n");
+// Drops `file` on the main window (or on its control `target`), and reads the message box
+// the window opens about it; the form must be left as it was.
+std::optional<drive::MessageBoxView> BoxAfterDrop(const std::string& file, int target = 0) {
   std::optional<drive::MessageBoxView> box;
   RunProgram([&] {
-    EXPECT_TRUE(drive::DropOn(Item(IDC_PERIOD), drive::FilesDrag({notes.string()})));
+    EXPECT_TRUE(drive::DropOn(target != 0 ? Item(target) : Main(), drive::FilesDrag({file})));
     drive::RunSoon([&] {
       box = drive::ActiveMessageBox();
       drive::PressKey(Key::Return);
@@ -116,6 +115,14 @@ TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {
     EXPECT_EQ(Field(IDC_BEATS), "4");
     drive::PressKey(Key::Escape);
   });
+  return box;
+}
+
+TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {
+  fixtures::Folder folder;
+  const auto notes = folder / "notes.wav";
+  fixtures::WriteBytes(notes, "not a sound\n");
+  std::optional<drive::MessageBoxView> box = BoxAfterDrop(notes.string(), IDC_PERIOD);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text,
             "\u201Cnotes.wav\u201D cannot be used. It is not a WAV, W64, AIFF, CAF, FLAC, Ogg or "
@@ -124,20 +131,19 @@ TEST(DropOnMainWindow, AFileThatIsNoLoopIsExplainedAndChangesNothing) {
 
   // A folder is not read at all, whatever it holds.
   fixtures::WriteAudio(folder / "a.wav", Format::Wav, 88200);
-  box.reset();
-  RunProgram([&] {
-    EXPECT_TRUE(drive::DropOn(Main(), drive::FilesDrag({folder.path().string()})));
-    drive::RunSoon([&] {
-      box = drive::ActiveMessageBox();
-      drive::PressKey(Key::Return);
-    });
-    drive::ProcessEvents();
-    EXPECT_EQ(Field(IDC_PERIOD), "2");
-    drive::PressKey(Key::Escape);
-  });
+  box = BoxAfterDrop(folder.path().string());
   ASSERT_TRUE(box.has_value());
   EXPECT_TRUE(box->text.ends_with("\u201D cannot be used. It is a folder, not a loop file."))
       << box->text;
+
+  // A file cut short: its length is no loop's, and the tool's reason says so.
+  const auto cut = folder / "cut.wav";
+  fixtures::WriteAudio(cut, Format::Wav, 88200);
+  const std::string whole = fixtures::ReadBytes(cut);
+  fixtures::WriteBytes(cut, whole.substr(0, whole.size() / 2));
+  box = BoxAfterDrop(cut.string());
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("it is cut short"), std::string::npos) << box->text;
 }
 
 TEST(DropOnMainWindow, LocalFilesOnTheMainWindowWhileItTakesInput) {

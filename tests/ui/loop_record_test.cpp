@@ -23,6 +23,7 @@ TEST(LoopRecord, ReadsTheFieldsTheWindowUsesAsTheVeryDoubles) {
   EXPECT_EQ(record->error, "");
   EXPECT_EQ(record->seconds, 176401.0 / 44100);
   EXPECT_FALSE(record->exact);
+  EXPECT_EQ(record->inexactReason, "");
   EXPECT_EQ(record->beats, 16);
   EXPECT_EQ(record->beatsFrom, "name");
   EXPECT_FALSE(record->ambiguous);
@@ -32,6 +33,12 @@ TEST(LoopRecord, ReadsTheFieldsTheWindowUsesAsTheVeryDoubles) {
                       R"("beats_from":"guess","grid_tempo":null,"ambiguous":true})");
   ASSERT_TRUE(guessed);
   EXPECT_TRUE(guessed->ambiguous);
+
+  const auto cut = ParseLoopRecord(
+      R"({"path":"cut.wav","seconds":3,"exact":false,"inexact_reason":"It is cut short.",)"
+      R"("beats":null,"beats_from":"none","grid_tempo":null})");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->inexactReason, "It is cut short.");
 
   const auto failed =
       ParseLoopRecord(R"({"path":"notes.txt","error":"It is not a WAV file.\nReally \u00e9."})");
