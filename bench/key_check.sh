@@ -4,7 +4,10 @@
 # melody, with and without drums) and drum-only loops, rendered with FluidSynth and
 # Debian's General MIDI soundfont (fluidsynth, fluid-soundfont-gm; sox cuts them), scored as MIREX scores
 # key finding: 1 for the key, 0.5 a fifth away in the same mode, 0.3 the relative key, 0.2
-# the parallel key, 0 otherwise (no key included).
+# the parallel key, 0 otherwise (no key included). The loops without drums are played again
+# out of tune (sox's pitch: -40, -32, +32 and +40 cents; an A = 432 Hz instrument is -32),
+# and scored alike. Keys shown as doubtful count as named, and are counted apart: they are
+# never written, so the written keys' share of right ones is given too.
 #
 # Usage: bench/key_check.sh BUILD_DIR [WORK FOLDER]
 # BUILD_DIR has bin/tremlet-loop and bench/make_key_corpus (the bench preset builds them).
@@ -29,8 +32,20 @@ while IFS=, read -r name _ seconds; do
     sox "$work/whole.wav" "$wav" trim 0 "$seconds"
   fi
 done < "$work/midi/truth.csv"
+cents=(-40 -32 32 40)
+for shift in "${cents[@]}"; do
+  mkdir -p "$work/detuned$shift"
+  for wav in "$work"/audio/*.wav; do
+    case $(basename "$wav") in *-drums.wav | drums*) continue ;; esac
+    out="$work/detuned$shift/$(basename "$wav")"
+    [ -f "$out" ] || sox "$wav" "$out" pitch "$shift" 2>/dev/null
+  done
+done
 "$build/bin/tremlet-loop" -q --json "$work"/audio/*.wav > "$work/heard.jsonl" || true
-python3 - "$work/midi/truth.csv" "$work/heard.jsonl" <<'PYTHON'
+for shift in "${cents[@]}"; do
+  "$build/bin/tremlet-loop" -q --json "$work/detuned$shift"/*.wav || true
+done > "$work/detuned.jsonl"
+python3 - "$work/midi/truth.csv" "$work/heard.jsonl" "$work/detuned.jsonl" <<'PYTHON'
 import csv, json, os, sys
 TONICS = ["C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"]
 def parse(name):
@@ -51,22 +66,27 @@ def score(truth, heard):
         return 0.2
     return 0.0
 truth = {row["name"].replace(".mid", ".wav"): row["key"] for row in csv.DictReader(open(sys.argv[1]))}
-groups = {"without drums": [], "with drums": [], "drums only": []}
-for line in open(sys.argv[2]):
-    record = json.loads(line)
-    name = os.path.basename(record["path"])
-    key = truth[name]
-    heard = record.get("key")
-    group = "drums only" if not key else ("with drums" if "-drums" in name else "without drums")
-    groups[group].append((key, heard))
+groups = {"without drums": [], "with drums": [], "drums only": [], "detuned": []}
+for path, detuned in ((sys.argv[2], False), (sys.argv[3], True)):
+    for line in open(path):
+        record = json.loads(line)
+        name = os.path.basename(record["path"])
+        key = truth[name]
+        heard = (record.get("key"), record.get("key_ambiguous", False))
+        group = "drums only" if not key else ("with drums" if "-drums" in name else "without drums")
+        groups["detuned" if detuned else group].append((key, heard))
 for group, pairs in groups.items():
     if group == "drums only":
-        none = sum(heard is None for _, heard in pairs)
+        none = sum(heard is None for _, (heard, _) in pairs)
         print(f"{group}: no key on {none} of {len(pairs)}")
         continue
-    scores = [score(key, heard) for key, heard in pairs]
+    scores = [score(key, heard) for key, (heard, _) in pairs]
     same = sum(s == 1.0 for s in scores)
-    none = sum(heard is None for _, heard in pairs)
+    none = sum(heard is None for _, (heard, _) in pairs)
+    sure = [key == heard for key, (heard, doubtful) in pairs if heard and not doubtful]
+    doubtful = [key == heard for key, (heard, doubtful) in pairs if heard and doubtful]
     print(f"{group}: MIREX score {sum(scores) / len(scores):.3f}; same key {same} of {len(pairs)}"
-          f" ({100 * same / len(pairs):.0f} %); no key {none}")
+          f" ({100 * same / len(pairs):.0f} %); no key {none}; doubtful {len(doubtful)}"
+          f" ({len(doubtful) - sum(doubtful)} of them wrong); written keys right"
+          f" {sum(sure)} of {len(sure)}")
 PYTHON

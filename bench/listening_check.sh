@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What listening claims, both ways: on generated material whose truth is known (drum loops
-# on and off their grid, pads, drones and noise cut at whole counts, busy hand percussion,
-# one-shots) and on Debian's real samples where they are installed (lmms-common,
-# hydrogen-drumkits): loops called one-shots and one-shots caught, grids claimed without
-# hits, counts right, guesses marked ambiguous, and what --write-tags does with them.
+# on and off their grid, pads, drones and noise cut at whole counts, busy hand percussion
+# on and off its grid, drum hits at random times, one-shots) and on Debian's real samples
+# where they are installed (lmms-common, hydrogen-drumkits): loops called one-shots and
+# one-shots caught, grids claimed without hits, counts right, guesses marked ambiguous,
+# and what --write-tags does with them.
 #
 # Usage: bench/listening_check.sh BUILD_DIR [EACH (default 40)] [WORK FOLDER]
 # BUILD_DIR has bin/tremlet-loop, bench/make_loop_corpus and bench/make_listening_corpus
@@ -72,6 +73,14 @@ for kind, records in kinds.items():
     if counted[kind]:
         line += (f"; with --beats 8: a grid on {sum(r['grid_tempo'] is not None for r in counted[kind])}"
                  f", off grid on {sum(r.get('on_grid') is False for r in counted[kind])}")
+    cut = [r for r in records if float(truth[r["path"]]["trim_ms"]) != 0]
+    if cut:
+        line += f"; cut off its grid: caught on {sum(r.get('on_grid') is False for r in cut)} of {len(cut)}"
+    if kind == "scattered":
+        sure = sum(r["beats_from"] == "guess" and not r["ambiguous"] for r in records)
+        line += (f"; sure counts {sure}; a grid on {sum(r['grid_tempo'] is not None for r in records)}"
+                 f"; no count fits {sum(r.get('no_count_fits', False) for r in records)}"
+                 f"; --write-tags would write {sum(tags[r['path']]['tags'] == 'would-write' for r in records)}")
     print(line)
 PYTHON
 
