@@ -25,11 +25,9 @@ folders = collections.defaultdict(lambda: {"files": 0, "tempo": [], "key": []})
 for row in rows:
     folder = folders[os.path.relpath(os.path.dirname(row["path"]), library)]
     folder["files"] += 1
-    if row.get("tags") != "would-write":
-        continue
-    if not row.get("tags_reason", "").startswith("The key only"):
+    if row.get("tags_tempo") == "would-write":
         folder["tempo"].append(row)
-    if row.get("key_text") and row.get("key_ambiguous") != "true":
+    if row.get("tags_key") == "would-write":
         folder["key"].append(row)
 print(f"{library}: {len(rows)} files; planned writes by folder (tempo, key)")
 for name, folder in sorted(folders.items()):

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Any bytes as a loop file, read from memory through libsndfile's virtual I/O and TagLib:
-// reading never crashes or hangs, and gives either a reading that holds together or a
-// sentence. The same bytes as a file name and a tag go through the tempo readers, and as
-// a file being tagged through the chunk lister and the coded-audio comparison.
+// Any bytes as a loop file, read from memory through libsndfile's virtual I/O and the tags'
+// own parsers: reading never crashes or hangs, and gives either a reading that holds
+// together or a sentence. The same bytes as a file name and a tag go through the tempo
+// readers, as tags through the ID3v2 and Vorbis comment parsers, and as a file being
+// tagged through the chunk lister and the coded-audio comparison.
 
 #include <cmath>
 #include <cstddef>
@@ -18,8 +19,10 @@
 #include "loops/beat_count.h"
 #include "loops/loop_reading.h"
 #include "loops/mpeg_gapless.h"
+#include "loops/tag_blocks.h"
 #include "tags/coded_audio.h"
 #include "tags/riff_chunks.h"
+#include "tags/tag_places.h"
 
 namespace {
 
@@ -56,14 +59,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(*heard.gridTempo > 0 && std::isfinite(*heard.gridTempo) &&
             std::isfinite(*heard.trimMs));
     }
-    Check(reading.beatsFrom != loops::BeatsSource::None || heard.oneShot);
+    // No count: a one-shot, or a loop no count fits; never both.
+    Check(reading.beatsFrom != loops::BeatsSource::None || heard.oneShot || heard.noCountFits);
+    Check(!(heard.oneShot && heard.noCountFits));
   }
 
   if (const auto tempo = loops::TempoInName(bytes)) {
-    Check(*tempo >= 1 && *tempo <= 999);
+    Check(loops::MusicalTempo(*tempo));
   }
   if (const auto tempo = loops::TempoInTag(bytes)) {
-    Check(*tempo >= 1 && *tempo <= 999);
+    Check(*tempo > 0);
+  }
+  // The tags' bytes, read without a tag library: never a crash, a hang or a frame past them.
+  const loops::Id3Tag tag = loops::ParseId3Tag(bytes);
+  for (const loops::Id3Frame& frame : tag.frames) {
+    Check(frame.data.size() <= size);
+    static_cast<void>(loops::Id3Text(frame));
+  }
+  const loops::VorbisComment comment = loops::ParseVorbisComment(bytes);
+  Check(comment.vendor.size() <= size && comment.tail.size() <= size);
+  for (const loops::AudioFormat& format : loops::kAudioFormats) {
+    const loops::FileTags found = loops::FindFileTags(
+        format.id,
+        [&](std::int64_t offset, std::size_t count) {
+          return offset < 0 || static_cast<std::size_t>(offset) >= size
+                     ? std::string()
+                     : std::string(bytes.substr(static_cast<std::size_t>(offset), count));
+        },
+        static_cast<std::int64_t>(size));
+    static_cast<void>(loops::TempoTagText(found));
   }
   const int fd = memfd_create("fuzz", 0);
   if (fd >= 0 && write(fd, data, size) == static_cast<ssize_t>(size)) {
@@ -81,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // audio is whatever follows a tag that ends within the file.
     for (const loops::AudioFormat& format : loops::kAudioFormats) {
       const auto difference = tags::CompareCodedAudio(format, fd, fd);
-      if (format.check == loops::AudioCheck::MpegFrames && loops::Id3v2Size(bytes) <= size) {
+      if (tags::TagsOf(format.id).check == tags::AudioCheck::MpegFrames &&
+          loops::Id3v2Size(bytes) <= size) {
         Check(!difference);
       }
     }

@@ -22,30 +22,33 @@ namespace {
 constexpr std::size_t kInFlightPerJob = 8;
 constexpr std::size_t kInFlightExtra = 16;
 
-// "3 written, 120 unchanged, 2 kept, 0 failed"; a dry run's "would write"; the skipped
-// where there were any.
+// Each tag's outcomes counted: "tempo: 3 written, 120 unchanged, 2 kept, 9 skipped,
+// 0 failed; key: ..."; a dry run's "would write".
 class TagsSummary {
  public:
   explicit TagsSummary(bool dryRun) : dryRun_(dryRun) {}
-  void Count(tags::TagsOutcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
-  std::string Line() const {
-    using enum tags::TagsOutcome;
-    std::string line = dryRun_ ? std::to_string(Of(WouldWrite)) + " would write"
-                               : std::to_string(Of(Written)) + " written";
-    line += ", " + std::to_string(Of(Unchanged)) + " unchanged, " + std::to_string(Of(Kept)) +
-            " kept, " + std::to_string(Of(Failed)) + " failed";
-    if (Of(Skipped) > 0) {
-      line += ", " + std::to_string(Of(Skipped)) + " skipped (one-shots and guessed counts)";
+  void Count(tags::TagsOutcome tempo, std::optional<tags::TagsOutcome> key) {
+    ++tempo_[static_cast<std::size_t>(tempo)];
+    if (key) {
+      ++key_[static_cast<std::size_t>(*key)];
     }
-    return line;
   }
+  std::string Line() const { return "tempo: " + Counts(tempo_) + "; key: " + Counts(key_); }
 
  private:
-  std::size_t Of(tags::TagsOutcome outcome) const {
-    return counts_[static_cast<std::size_t>(outcome)];
+  using Counted = std::array<std::size_t, tags::kTagsOutcomes>;
+  std::string Counts(const Counted& counts) const {
+    const auto of = [&](tags::TagsOutcome outcome) {
+      return std::to_string(counts[static_cast<std::size_t>(outcome)]);
+    };
+    using enum tags::TagsOutcome;
+    return (dryRun_ ? of(WouldWrite) + " would write" : of(Written) + " written") + ", " +
+           of(Unchanged) + " unchanged, " + of(Kept) + " kept, " + of(Skipped) + " skipped, " +
+           of(Failed) + " failed";
   }
   bool dryRun_;
-  std::array<std::size_t, tags::kTagsOutcomes> counts_{};
+  Counted tempo_{};
+  Counted key_{};
 };
 
 // The work on one file, in a worker: read it, and with --write-tags tag it.
@@ -55,8 +58,9 @@ void WorkOn(FileOutcome& outcome, const ToolOptions& options, std::istream& stan
     const std::string bytes{std::istreambuf_iterator<char>(standardInput), {}};
     outcome.result = loops::ReadLoopBytes(bytes, path, options.loop);
     if (options.writeTags && outcome.result.reading) {
-      outcome.tagging =
-          tags::Tagging{tags::TagsOutcome::Failed, "Standard input is no file to write.", {}};
+      tags::Tagging refused;
+      refused.failure = refused.reason = "Standard input is no file to write.";
+      outcome.tagging = refused;
     }
     return;
   }
@@ -101,20 +105,19 @@ class Reporter {
         Say(outcome.path, result.error);
       }
       if (writeTags_) {
-        summary_.Count(tags::TagsOutcome::Failed);
+        summary_.Count(tags::TagsOutcome::Failed, std::nullopt);
       }
     } else {
       const tags::Tagging* tagged = outcome.tagging ? &*outcome.tagging : nullptr;
       console_.out << RecordLine(style_, outcome.path, *result.reading, tagged);
       if (tagged != nullptr) {
-        summary_.Count(tagged->outcome);
+        summary_.Count(tagged->tempo, tagged->key);
         failures_ += tagged->outcome == tags::TagsOutcome::Failed ? 1 : 0;
         // What failed, and what went wrong after a file was written, is said on standard
-        // error too, where the JSON record does not carry it alone.
-        const bool worthSaying = tagged->outcome == tags::TagsOutcome::Failed ||
-                                 tagged->outcome == tags::TagsOutcome::Written;
-        if (worthSaying && !tagged->reason.empty() && style_.format != RecordFormat::Json) {
-          Say(outcome.path, tagged->reason);
+        // error too, where the JSON record does not carry it alone; why a tag was skipped
+        // or kept is the record's alone.
+        if (!tagged->failure.empty() && style_.format != RecordFormat::Json) {
+          Say(outcome.path, tagged->failure);
         }
       }
     }
@@ -173,6 +176,10 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t window = kInFlightPerJob * std::size_t{jobs} + kInFlightExtra;
   Reporter reporter(options, console);
+  if (options.writeTags && !options.dryRun) {
+    // Interrupted, a run leaves no copy half-written behind.
+    tags::RemoveCopiesOnInterrupt();
+  }
   // Writing replaces files through temporary ones; the walk removes those a killed run left.
   FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun);
   FilePool pool(jobs, [&](FileOutcome& outcome) { WorkOn(outcome, options, console.in); });

@@ -131,8 +131,10 @@ const loops::Listening& Heard(const Record& record) {
   return record.reading.listening ? *record.reading.listening : kNothingHeard;
 }
 
+// Listening heard the file cut off the grid its hits follow: the table shows that grid,
+// whether or not the count is sure enough for its tempo to be the loop's.
 bool OffGrid(const Record& record) {
-  return loops::OffGridTempo(record.reading).has_value();
+  return Heard(record).onGrid == false && Heard(record).gridTempo.has_value();
 }
 
 // "~" before a number that comes from an estimated length.
@@ -202,12 +204,37 @@ tags::TagsOutcome TagsOutcomeOf(const Record& record) {
   return record.tagging != nullptr ? record.tagging->outcome : tags::TagsOutcome::Failed;
 }
 
-std::string TagsCell(const Record& record) {
-  std::string text(tags::TagsOutcomeName(TagsOutcomeOf(record)));
-  if (TagsOutcomeOf(record) == tags::TagsOutcome::Kept) {
-    text += " " + record.tagging->existingTempo;
+// A tag's outcome; nothing where there is none of it (no key heard).
+std::optional<tags::TagsOutcome> TagOutcome(const Record& record, bool key) {
+  if (record.tagging == nullptr) {
+    return tags::TagsOutcome::Failed;
+  }
+  return key ? record.tagging->key : std::optional(record.tagging->tempo);
+}
+
+Value TagOutcomeValue(const Record& record, bool key) {
+  const auto outcome = TagOutcome(record, key);
+  return outcome ? Value(std::string(tags::TagsOutcomeName(*outcome))) : nullptr;
+}
+
+// The table's TEMPO TAG and KEY TAG: the outcome, and what a kept place holds.
+std::string TagCell(const Record& record, bool key) {
+  const auto outcome = TagOutcome(record, key);
+  if (!outcome) {
+    return "-";
+  }
+  std::string text(tags::TagsOutcomeName(*outcome));
+  if (*outcome == tags::TagsOutcome::Kept) {
+    text += " " + (key ? record.tagging->existingKey : record.tagging->existingTempo);
   }
   return text;
+}
+
+// A text of the tagging, left out of JSON where it is empty.
+Value TaggingText(const Record& record, std::string tags::Tagging::*text) {
+  return record.tagging != nullptr && !(record.tagging->*text).empty()
+             ? Value(record.tagging->*text)
+             : Absent{};
 }
 
 // How a column shows in the table: its heading, its width (negative: left-aligned; 0: the
@@ -233,7 +260,7 @@ struct Column {
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-constexpr std::array<Column, 27> kColumns = {{
+constexpr std::array<Column, 32> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -324,32 +351,41 @@ constexpr std::array<Column, 27> kColumns = {{
      {},
      Part::Always,
      InCsv::No},
+    {"tags_tempo",
+     [](const Record& r) -> Value { return TagOutcomeValue(r, false); },
+     {"TEMPO TAG", -11, [](const Record& r) { return TagCell(r, false); }},
+     Part::Tags},
+    {"tags_key",
+     [](const Record& r) -> Value { return TagOutcomeValue(r, true); },
+     {"KEY TAG", -11, [](const Record& r) { return TagCell(r, true); }},
+     Part::Tags},
     {"existing_tempo",
-     [](const Record& r) -> Value {
-       return r.tagging != nullptr && !r.tagging->existingTempo.empty()
-                  ? Value(r.tagging->existingTempo)
-                  : Absent{};
-     },
+     [](const Record& r) -> Value { return TaggingText(r, &tags::Tagging::existingTempo); },
      {},
      Part::Tags},
     {"existing_key",
-     [](const Record& r) -> Value {
-       return r.tagging != nullptr && !r.tagging->existingKey.empty()
-                  ? Value(r.tagging->existingKey)
-                  : Absent{};
-     },
+     [](const Record& r) -> Value { return TaggingText(r, &tags::Tagging::existingKey); },
+     {},
+     Part::Tags},
+    {"replaced_tempo",
+     [](const Record& r) -> Value { return TaggingText(r, &tags::Tagging::replacedTempo); },
+     {},
+     Part::Tags},
+    {"replaced_key",
+     [](const Record& r) -> Value { return TaggingText(r, &tags::Tagging::replacedKey); },
+     {},
+     Part::Tags},
+    {"tags_note",
+     [](const Record& r) -> Value { return TaggingText(r, &tags::Tagging::note); },
      {},
      Part::Tags},
     {"tags_reason",
-     [](const Record& r) -> Value {
-       return r.tagging != nullptr && !r.tagging->reason.empty() ? Value(r.tagging->reason)
-                                                                 : Absent{};
-     },
+     [](const Record& r) -> Value { return TaggingText(r, &tags::Tagging::reason); },
      {},
      Part::Tags},
     {"tags",
      [](const Record& r) -> Value { return std::string(tags::TagsOutcomeName(TagsOutcomeOf(r))); },
-     {"TAGS", -11, TagsCell},
+     {},
      Part::Tags},
 }};
 
@@ -365,10 +401,11 @@ consteval const Column* ColumnNamed(std::string_view key) {
 
 // The table reads from the tempo, the one number a person looks for, and where the file
 // is off its grid the grid's tempo and the trim beside it, to the file.
-constexpr std::array<const Column*, 9> kTableOrder = {
+constexpr std::array<const Column*, 10> kTableOrder = {
     ColumnNamed("tempo"),   ColumnNamed("grid_tempo"), ColumnNamed("trim_ms"),
     ColumnNamed("beats"),   ColumnNamed("beats_from"), ColumnNamed("key_text"),
-    ColumnNamed("seconds"), ColumnNamed("tags"),       ColumnNamed("path")};
+    ColumnNamed("seconds"), ColumnNamed("tags_tempo"), ColumnNamed("tags_key"),
+    ColumnNamed("path")};
 
 std::string Cell(std::string_view text, int width) {
   const auto size = static_cast<int>(text.size());

@@ -23,9 +23,13 @@ struct RecordStyle {
   RecordFormat format = RecordFormat::Table;
   bool full = false;
   bool listening = true;
-  // `tags`: the records say what --write-tags did: JSON and CSV end in "tags" (after
-  // "existing_tempo" where a file was kept and "error" where it failed), the table has TAGS
-  // before FILE, which stays last as the one column of any width.
+  // `tags`: the records say what --write-tags did: JSON and CSV gain "tags_tempo" and
+  // "tags_key" (null where no key was heard), "existing_tempo" and "existing_key" (what a
+  // kept place holds), "replaced_tempo" and "replaced_key" (what --force replaced),
+  // "tags_note" (what was written), "tags_reason" (why a tag was not written, or what
+  // failed) and last "tags", the file's outcome; JSON leaves out the texts that are empty.
+  // The table has TEMPO TAG and KEY TAG before FILE, which stays last as the one column of
+  // any width.
   bool tags = false;
   // How key_text and the table's KEY name a key (the JSON "key" is always the standard name).
   loops::KeyNotation keyNotation = loops::KeyNotation::Standard;

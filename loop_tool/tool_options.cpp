@@ -11,6 +11,7 @@
 #include "core/field_number.h"
 #include "loops/audio_formats.h"
 #include "loops/listening_constants.h"
+#include "tags/tag_places.h"
 
 namespace loop_tool {
 namespace {
@@ -230,25 +231,26 @@ namespace {
 // Where --write-tags puts the tempo, from the table of formats: the formats that keep it
 // in the same places on one line each, in the table's order.
 std::string TagPlacesLines() {
-  std::vector<std::pair<std::string, std::span<const loops::TagPlace>>> lines;
+  std::vector<std::pair<std::string, std::span<const tags::TagPlace>>> lines;
   for (const loops::AudioFormat& format : loops::kAudioFormats) {
-    if (!format.Tagged()) {
+    const tags::FormatTags& written = tags::TagsOf(format.id);
+    if (!written.Tagged()) {
       continue;
     }
     const auto same = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
-      return std::ranges::equal(line.second, format.Places());
+      return std::ranges::equal(line.second, written.Places());
     });
     if (same != lines.end()) {
       same->first += ", " + std::string(format.name);
     } else {
-      lines.emplace_back(std::string(format.name), format.Places());
+      lines.emplace_back(std::string(format.name), written.Places());
     }
   }
   std::string text;
   for (const auto& [names, places] : lines) {
     std::string where;
-    for (const loops::TagPlace place : places) {
-      where += (where.empty() ? "" : ", ") + std::string(loops::TagPlaceContents(place));
+    for (const tags::TagPlace place : places) {
+      where += (where.empty() ? "" : ", ") + std::string(tags::TagPlaceContents(place));
     }
     text +=
         "  " + names + std::string(names.size() < 28 ? 28 - names.size() : 1, ' ') + where + "\n";
@@ -283,8 +285,8 @@ std::string HelpText() {
          "  --key-notation N  keys as standard (F#m), camelot (11A) or open-key (4m)\n"
          "  --json            JSON Lines instead of the table\n"
          "  --csv             CSV (RFC 4180) with a header row instead of the table\n"
-         "  --write-tags      write each loop's tempo into its file (see below)\n"
-         "  --force           with --write-tags, replace a tempo that gives another count\n"
+         "  --write-tags      write each loop's tempo and key into its file (see below)\n"
+         "  --force           with --write-tags, replace a tempo or a key that differs\n"
          "  -n, --dry-run     with --write-tags, only say what would be written\n"
          "  -r, --recursive   read folders within folders (not links to folders)\n"
          "  -j N, --jobs N    read with N threads (default: the number of cores)\n"
@@ -300,13 +302,15 @@ std::string HelpText() {
          "key where each format keeps them, in a copy that is verified and then renamed\n"
          "over the file:\n" +
          TagPlacesLines() +
-         "A file whose tags give its count and key is left untouched; another count or key\n"
-         "in them is kept (unless --force); one-shots and counts only guessed are skipped.\n"
-         "Each record's \"tags\" says what was done, and \"tags_reason\" why not.\n"
+         "A tag already there is left alone, another kept (unless --force); a tempo only\n"
+         "guessed, a one-shot's, one outside 30-300 BPM, and a doubtful key are skipped,\n"
+         "and tags that would not come back the same byte for byte stay as they are.\n"
+         "Each record's \"tags_tempo\" and \"tags_key\" say what was done with each,\n"
+         "\"tags_note\" what was written where, and \"tags_reason\" why not.\n"
          "\n"
          "Exit status: " +
          std::to_string(kEveryFileRead) +
-         " when every file was read (with --write-tags: and tagged or\nrightly left alone), " +
+         " when every file was read (with --write-tags: and no write\nfailed), " +
          std::to_string(kSomeFileNotRead) + " when some were not, " + std::to_string(kUsageError) +
          " for a usage error.\n";
 }

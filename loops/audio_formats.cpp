@@ -50,35 +50,23 @@ bool IsMpeg(std::string_view head) {
 }
 
 using enum FormatId;
-using enum TagPlace;
 
 }  // namespace
 
-// In the order the heads are tried, and the families named.
-const std::array<AudioFormat, 10> kAudioFormats = {{
-    {Wav, "WAV", "WAV", {"wav", "wave", "bwf"}, IsRiffWave, {Acid, Id3}, 2, AudioCheck::Chunks},
-    {Rf64, "WAV", "RF64, BW64 or RIFX", {"rf64"}, IsOtherWave, {}, 0},
-    {Wave64, "W64", "W64", {"w64"}, IsWave64, {}, 0},
-    {Aiff, "AIFF", "AIFF", {"aif", "aiff", "aifc"}, IsAiff, {Id3}, 1, AudioCheck::Chunks},
-    {Caf, "CAF", "CAF", {"caf"}, IsCaf, {}, 0},
-    {Flac, "FLAC", "FLAC", {"flac"}, IsFlac, {Vorbis}, 1, AudioCheck::FlacFrames},
-    {OggVorbis,
-     "Ogg",
-     "Ogg Vorbis",
-     {"ogg", "oga"},
-     IsOggVorbis,
-     {Vorbis},
-     1,
-     AudioCheck::OggPages,
-     3},
-    {OggOpus, "Ogg", "Ogg Opus", {"opus"}, IsOggOpus, {Vorbis}, 1, AudioCheck::OggPages, 2},
-    {OtherOgg, "Ogg", "Ogg FLAC, Speex or other Ogg", {}, IsOgg, {}, 0},
-    {Mp3, "MP3", "MP3", {"mp3"}, IsMpeg, {Id3}, 1, AudioCheck::MpegFrames},
+// In the order of their ids, which is the order the heads are tried (a WAV before the RF64
+// kinds, Ogg Vorbis and Opus before other Ogg), and the families named.
+const std::array<AudioFormat, kFormatCount> kAudioFormats = {{
+    {Wav, "WAV", "WAV", {"wav", "wave", "bwf"}, IsRiffWave},
+    {Rf64, "WAV", "RF64, BW64 or RIFX", {"rf64"}, IsOtherWave},
+    {Wave64, "W64", "W64", {"w64"}, IsWave64},
+    {Aiff, "AIFF", "AIFF", {"aif", "aiff", "aifc"}, IsAiff},
+    {Caf, "CAF", "CAF", {"caf"}, IsCaf},
+    {Flac, "FLAC", "FLAC", {"flac"}, IsFlac},
+    {OggVorbis, "Ogg", "Ogg Vorbis", {"ogg", "oga"}, IsOggVorbis},
+    {OggOpus, "Ogg", "Ogg Opus", {"opus"}, IsOggOpus},
+    {OtherOgg, "Ogg", "Ogg FLAC, Speex or other Ogg", {}, IsOgg},
+    {Mp3, "MP3", "MP3", {"mp3"}, IsMpeg},
 }};
-
-bool AudioFormat::Keeps(TagPlace place) const {
-  return std::ranges::find(Places(), place) != Places().end();
-}
 
 const AudioFormat* FormatOfHead(std::string_view head) {
   for (const AudioFormat& format : kAudioFormats) {
@@ -133,30 +121,6 @@ std::size_t Id3v2Size(std::string_view head) {
   }
   const bool footer = (byte(5) & 0x10) != 0;
   return 10 + size + (footer ? 10 : 0);
-}
-
-std::string_view TagPlaceName(TagPlace place) {
-  switch (place) {
-    case TagPlace::Id3:
-      return "ID3v2 TBPM";
-    case TagPlace::Vorbis:
-      return "Vorbis comment BPM";
-    case TagPlace::Acid:
-      return "acid chunk";
-  }
-  return {};
-}
-
-std::string_view TagPlaceContents(TagPlace place) {
-  switch (place) {
-    case TagPlace::Id3:
-      return "ID3v2 TBPM and TKEY";
-    case TagPlace::Vorbis:
-      return "Vorbis comment BPM and INITIALKEY";
-    case TagPlace::Acid:
-      return "acid chunk (tempo, root note)";
-  }
-  return {};
 }
 
 }  // namespace loops

@@ -4,9 +4,6 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <taglib/fileref.h>
-#include <taglib/tbytevectorstream.h>
-#include <taglib/tpropertymap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
+#include "core/off_grid.h"
 #include "core/tempo_form.h"
 #include "loops/audio_formats.h"
 #include "loops/beat_grid.h"
@@ -27,6 +26,7 @@
 #include "loops/listening_constants.h"
 #include "loops/mpeg_gapless.h"
 #include "loops/onset_envelope.h"
+#include "loops/tag_blocks.h"
 
 namespace loops {
 namespace {
@@ -122,18 +122,18 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// The tempo tag through TagLib's common names: ID3v2 TBPM, the Vorbis comment BPM, MP4
-// tmpo all read as the property "BPM".
-std::optional<double> TempoTag(const TagLib::FileRef& file) {
-  if (file.isNull() || file.file() == nullptr) {
+// The tempo tag: an ID3v2 TBPM, or a Vorbis comment's BPM, read from the tags' bytes.
+std::optional<double> TempoTag(const Source& source) {
+  const AudioFormat* format = FormatOfHead(source.Head(0, kHeadBytes));
+  if (format == nullptr) {
     return std::nullopt;
   }
-  const TagLib::PropertyMap properties = file.file()->properties();
-  const auto it = properties.find("BPM");
-  if (it == properties.end() || it->second.isEmpty()) {
-    return std::nullopt;
-  }
-  return TempoInTag(it->second.front().to8Bit(true));
+  const FileTags tags = FindFileTags(
+      format->id,
+      [&](std::int64_t offset, std::size_t count) { return source.Head(offset, count); },
+      source.Size());
+  const std::optional<std::string> text = TempoTagText(tags);
+  return text ? TempoInTag(*text) : std::nullopt;
 }
 
 // What the start of the audio sounds like: its level channel by channel, its onsets and
@@ -175,9 +175,9 @@ class Downmix {
     std::vector<double> products(channels, 0.0);
     double energy = 0;
     for (std::size_t frame = 0; frame < frames; ++frame) {
-      const double first = samples[frame * channels];
+      const auto first = static_cast<double>(samples[frame * channels]);
       for (std::size_t channel = 0; channel < channels; ++channel) {
-        const double value = samples[frame * channels + channel];
+        const auto value = static_cast<double>(samples[frame * channels + channel]);
         if (std::isfinite(value) && std::isfinite(first)) {
           products[channel] += first * value;
           energy += value * value;
@@ -268,6 +268,23 @@ CountsHeard CandidatesHeard(const Candidates& candidates, const std::optional<Te
   return heard;
 }
 
+// Why libsndfile did not open the audio, in words about the file: its own words where they
+// speak of it, ours where they speak of the library (an MP3 cut short is "no regular
+// file", a broken AIFF "no error").
+std::string OpenError(std::string_view said) {
+  for (const std::string_view notOfTheFile :
+       {"No Error", "File does not exist", "Unspecified internal error"}) {
+    if (said.starts_with(notOfTheFile)) {
+      return "The audio cannot be read: it is damaged, or cut short.";
+    }
+  }
+  std::string error = "The audio cannot be read: " + std::string(said);
+  if (!error.ends_with('.')) {
+    error += '.';
+  }
+  return error;
+}
+
 // The audio opened through libsndfile, with what its header says, or why it cannot be.
 struct OpenAudio {
   std::unique_ptr<SNDFILE, SndfileCloser> audio;
@@ -292,10 +309,19 @@ OpenAudio Open(const Source& source, VirtualFile& virtualFile) {
     return opened;
   }
   SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
-  opened.audio.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &virtualFile));
+  {
+    // libsndfile keeps the error of a failed open in one place for every thread: the open
+    // and the reading of its error go together.
+    static std::mutex opening;
+    const std::lock_guard lock(opening);
+    opened.audio.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &virtualFile));
+    if (!opened.audio) {
+      opened.error = OpenError(sf_strerror(nullptr));
+    }
+  }
   const SF_INFO& info = opened.info;
   if (!opened.audio) {
-    opened.error = std::string("The audio cannot be read: ") + sf_strerror(nullptr);
+    // Said above.
   } else if (info.samplerate <= 0) {
     opened.error = "The file gives no sample rate.";
   } else if (info.frames <= 0) {
@@ -343,9 +369,7 @@ LoopReading LengthOf(const Source& source, const SF_INFO& info) {
   return reading;
 }
 
-template <typename ReadTags>
-LoopResult Read(const Source& source, std::string_view name, const LoopOptions& options,
-                ReadTags readTags) {
+LoopResult Read(const Source& source, std::string_view name, const LoopOptions& options) {
   VirtualFile virtualFile{&source};
   const OpenAudio opened = Open(source, virtualFile);
   if (!opened.error.empty()) {
@@ -353,7 +377,8 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
   }
   LoopReading reading = LengthOf(source, opened.info);
 
-  BeatsEvidence evidence{options.beats, std::nullopt, std::nullopt, readTags, name, {}};
+  BeatsEvidence evidence{
+      options.beats, std::nullopt, std::nullopt, [&source] { return TempoTag(source); }, name, {}};
   if (SF_LOOP_INFO loop{};
       sf_command(opened.audio.get(), SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE) {
     evidence.loopBeats = loop.num_beats;
@@ -383,14 +408,16 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
       }
     }
     evidence.heardBeats = [&, counts] {
+      HeardCount heard;
       if (listening.oneShot) {
-        return HeardCount{};
+        return heard;
       }
       if (counts.candidates.empty()) {
-        return HeardCount{std::nullopt, false, true};
+        heard.noCountFits = true;
+      } else {
+        heard = grid->HearCount(counts.candidates, counts.range, counts.rangeChose);
+        heard.ambiguous = heard.ambiguous || counts.outsideRange;
       }
-      HeardCount heard = grid->HearCount(counts.candidates, counts.range, counts.rangeChose);
-      heard.ambiguous = heard.ambiguous || counts.outsideRange;
       listening.noCountFits = heard.noCountFits;
       return heard;
     };
@@ -420,10 +447,12 @@ LoopResult Read(const Source& source, std::string_view name, const LoopOptions& 
 }  // namespace
 
 std::optional<double> OffGridTempo(const LoopReading& reading) {
-  if (reading.listening && reading.listening->onGrid == false) {
-    return reading.listening->gridTempo;
+  if (!reading.listening) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  const Listening& heard = *reading.listening;
+  return core::OffGridTempo(
+      {reading.beatsFrom != BeatsSource::None, heard.ambiguous, heard.onGrid, heard.gridTempo});
 }
 
 LoopResult ReadLoopFile(const std::string& path, const LoopOptions& options) {
@@ -446,21 +475,13 @@ LoopResult ReadLoopFile(const std::string& path, const LoopOptions& options) {
     return {std::nullopt, "It is not a regular file."};
   }
   const FileSource source(fd, status.st_size);
-  return Read(source, path, options, [&path]() -> std::optional<double> {
-    const TagLib::FileRef file(path.c_str(), false);
-    return TempoTag(file);
-  });
+  return Read(source, path, options);
 }
 
 LoopResult ReadLoopBytes(std::string_view bytes, std::string_view name,
                          const LoopOptions& options) {
   const MemorySource source(bytes);
-  return Read(source, name, options, [bytes]() -> std::optional<double> {
-    TagLib::ByteVectorStream stream(
-        TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
-    const TagLib::FileRef file(&stream, false);
-    return TempoTag(file);
-  });
+  return Read(source, name, options);
 }
 
 }  // namespace loops

@@ -5,10 +5,10 @@
 // the caller, the file's loop information, a tempo tag or its name, else a guess, and the
 // tempo the calculator would give for that length and count.
 //
-// Reads the formats of loops/audio_formats.h through libsndfile; tags through TagLib. The
-// length is header work; listening (the default) decodes the audio, at most its first two
-// minutes, a block at a time. Never throws; failures come back as a sentence naming the
-// cause.
+// Reads the formats of loops/audio_formats.h through libsndfile; tags from their bytes
+// (loops/tag_blocks.h). The length is header work; listening (the default) decodes the audio, at
+// most its first two minutes, a block at a time. Never throws; failures come back as a sentence
+// naming the cause.
 
 #include <cstdint>
 #include <optional>
@@ -67,8 +67,9 @@ struct LoopReading {
   std::optional<Listening> listening;
 };
 
-// The tempo the hits follow where the file is cut off their grid; nothing where it is cut
-// on its grid, or its hits follow none, or it was not listened to.
+// The tempo the hits follow where the file is cut off their grid and its count is sure
+// (core/off_grid.h); nothing where it is cut on its grid, its hits follow none, its count
+// is a guess, or it was not listened to.
 std::optional<double> OffGridTempo(const LoopReading& reading);
 
 struct LoopResult {

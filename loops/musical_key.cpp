@@ -126,8 +126,4 @@ std::optional<Key> KeyOfText(std::string_view text) {
   return std::nullopt;
 }
 
-int AcidRootNote(Key key) {
-  return 60 + key.tonic;
-}
-
 }  // namespace loops

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A musical key, its names and the tags' spellings of it. Pure; no state.
+// A musical key and its names. Pure; no state.
 //
 //   KeyName({6, Minor})      -> "F# minor"   // tonics spelt C Db D Eb E F F# G Ab A Bb B
-//   KeyText({1, Major})      -> "Db"         // ID3 TKEY's spelling: "F#m" for F# minor
+//   KeyText({1, Major})      -> "Db"         // the short name: "F#m" for F# minor
 //   CamelotName({6, Minor})  -> "11A"
 //   OpenKeyName({6, Minor})  -> "4m"
 //   KeyOfText("F#m"), KeyOfText("Gbm"), KeyOfText("f# minor"), KeyOfText("11A")
 //                            -> {6, Minor}
 //   KeyOfText("o")           -> nothing      // ID3's "off key"
-//   AcidRootNote({6, Minor}) -> 66           // the tonic as a MIDI note, 60 to 71
 
 #include <optional>
 #include <string>
@@ -45,8 +44,5 @@ std::string KeyTextIn(Key key, KeyNotation notation);
 // The key a tag's text names, in any of the spellings above (sharps, flats, "m", "min",
 // "minor", "maj", any case; Camelot and Open Key numbers); nothing for any other text.
 std::optional<Key> KeyOfText(std::string_view text);
-
-// The tonic as a MIDI note from middle C up: 60 to 71.
-int AcidRootNote(Key key);
 
 }  // namespace loops

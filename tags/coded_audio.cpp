@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "loops/file_bytes.h"
+#include "tags/tag_places.h"
 
 namespace tags {
 namespace {
@@ -27,8 +28,8 @@ bool SameTail(int fd, std::int64_t from, int copyFd, std::int64_t copyFrom) {
          SameBytesAt(fd, from, copyFd, copyFrom, size - from);
 }
 
-// A FLAC stream's metadata blocks but those a tag writer rewrites (the Vorbis comment, the
-// padding, the pictures), each with its header: past "fLaC", each is a byte of last-block
+// A FLAC stream's metadata blocks but those a tag writer rewrites (the Vorbis comment and
+// the padding it takes room from), each with its header: past "fLaC", each is a byte of last-block
 // flag and type and three of length. An ID3v2 tag may come first. With where the first
 // frame starts, -1 where the blocks cannot be read.
 struct FlacBlocks {
@@ -37,7 +38,7 @@ struct FlacBlocks {
 };
 
 FlacBlocks ReadFlacBlocks(int fd) {
-  constexpr unsigned kPadding = 1, kVorbisComment = 4, kPicture = 6;
+  constexpr unsigned kPadding = 1, kVorbisComment = 4;
   FlacBlocks blocks;
   std::int64_t at = static_cast<std::int64_t>(Id3v2Size(BytesAt(fd, 0, 10)));
   if (BytesAt(fd, at, 4) != "fLaC") {
@@ -52,7 +53,7 @@ FlacBlocks ReadFlacBlocks(int fd) {
     const unsigned type = Byte(header, 0) & 0x7F;
     const std::size_t length =
         std::size_t{Byte(header, 1)} << 16 | Byte(header, 2) << 8 | Byte(header, 3);
-    if (type != kPadding && type != kVorbisComment && type != kPicture) {
+    if (type != kPadding && type != kVorbisComment) {
       blocks.kept.push_back(std::to_string(type) + ":" + BytesAt(fd, at + 4, length));
     }
     at += 4 + static_cast<std::int64_t>(length);
@@ -197,8 +198,8 @@ std::optional<std::string> CompareOggAudio(int fd, int copyFd, std::size_t heade
 }  // namespace
 
 std::optional<std::string> CompareCodedAudio(const loops::AudioFormat& format, int fd, int copyFd) {
-  switch (format.check) {
-    case loops::AudioCheck::FlacFrames: {
+  switch (TagsOf(format.id).check) {
+    case AudioCheck::FlacFrames: {
       const FlacBlocks blocks = ReadFlacBlocks(fd);
       const FlacBlocks copyBlocks = ReadFlacBlocks(copyFd);
       if (blocks.kept != copyBlocks.kept) {
@@ -209,7 +210,7 @@ std::optional<std::string> CompareCodedAudio(const loops::AudioFormat& format, i
       }
       return std::nullopt;
     }
-    case loops::AudioCheck::MpegFrames: {
+    case AudioCheck::MpegFrames: {
       const auto tag = static_cast<std::int64_t>(Id3v2Size(BytesAt(fd, 0, 10)));
       const auto copyTag = static_cast<std::int64_t>(Id3v2Size(BytesAt(copyFd, 0, 10)));
       if (!SameTail(fd, tag, copyFd, copyTag)) {
@@ -217,10 +218,10 @@ std::optional<std::string> CompareCodedAudio(const loops::AudioFormat& format, i
       }
       return std::nullopt;
     }
-    case loops::AudioCheck::OggPages:
-      return CompareOggAudio(fd, copyFd, format.oggHeaderPackets);
-    case loops::AudioCheck::Chunks:
-    case loops::AudioCheck::None:
+    case AudioCheck::OggPages:
+      return CompareOggAudio(fd, copyFd, TagsOf(format.id).oggHeaderPackets);
+    case AudioCheck::Chunks:
+    case AudioCheck::None:
       break;
   }
   return "Its coded audio cannot be compared.";

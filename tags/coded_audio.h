@@ -2,9 +2,9 @@
 #pragma once
 
 // Whether two compressed files hold the very same coded audio, byte for byte, whatever
-// their tags: FLAC's frames, and its metadata blocks but the comment, padding and
-// pictures; MP3's frames after its ID3v2 tag, and what follows them (ID3v1, APE); an Ogg
-// stream's codec headers, and its pages after them, which may be numbered anew after a
+// their tags: FLAC's frames, and its metadata blocks but the comment and the padding
+// (its pictures among them); MP3's frames after its ID3v2 tag, and what follows them (ID3v1, APE);
+// an Ogg stream's codec headers, and its pages after them, which may be numbered anew after a
 // longer comment (their sequence numbers and checksums change), each compared by its
 // position, flags, segments and body, and its new checksum checked. The same coded audio
 // decodes to the same samples in any decoder, so this stands for decoding both and

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "loops/file_bytes.h"
@@ -81,7 +84,61 @@ std::string CopyExtendedAttributes(int from, int to) {
   return {};
 }
 
+// The temporary copies being written, for a signal's handler to remove: a fixed table, its
+// slots claimed and freed with atomics, read by the handler without a lock (which a handler
+// may not take). One slot a copy in progress; a run writes as many at once as it has
+// threads, at most 1024.
+struct LiveCopy {
+  std::atomic<bool> claimed{false};
+  std::atomic<bool> live{false};
+  char path[PATH_MAX] = {};
+};
+constexpr std::size_t kLiveCopies = 1024;
+LiveCopy gLiveCopies[kLiveCopies];
+
+// The slot the copy at `path` is known by, or -1 where the table is full (the copy is then
+// only removed as a leftover, by the next run).
+int Track(const std::string& path) {
+  if (path.size() >= PATH_MAX) {
+    return -1;
+  }
+  for (std::size_t i = 0; i < kLiveCopies; ++i) {
+    bool free = false;
+    if (gLiveCopies[i].claimed.compare_exchange_strong(free, true)) {
+      std::memcpy(gLiveCopies[i].path, path.c_str(), path.size() + 1);
+      gLiveCopies[i].live.store(true);
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void Untrack(int slot) {
+  if (slot >= 0) {
+    gLiveCopies[slot].live.store(false);
+    gLiveCopies[slot].claimed.store(false);
+  }
+}
+
+extern "C" void RemoveCopiesAndEnd(int signal) {
+  for (LiveCopy& copy : gLiveCopies) {
+    if (copy.live.load()) {
+      unlink(copy.path);
+    }
+  }
+  _exit(128 + signal);
+}
+
 }  // namespace
+
+void RemoveCopiesOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = RemoveCopiesAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signal, &action, nullptr);
+  }
+}
 
 bool IsTemporaryName(std::string_view name) {
   return name.starts_with('.') && name.ends_with(kTemporarySuffix) &&
@@ -135,6 +192,19 @@ std::string Original::Open(const std::string& named) {
   return {};
 }
 
+std::string Original::Lock() {
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return "Another tagging run is writing it; it is left to that one.";
+  }
+  // (A file system without locks, whatever else it says, is written without one.)
+  struct stat named {};
+  if (stat(path_.c_str(), &named) != 0 || named.st_dev != status_.st_dev ||
+      named.st_ino != status_.st_ino) {
+    return "Another tagging run wrote it meanwhile; it is left as it now is.";
+  }
+  return {};
+}
+
 std::string Original::CannotReplace() const {
   if (status_.st_nlink > 1) {
     return "It has " + std::to_string(status_.st_nlink) +
@@ -166,19 +236,37 @@ Replacement::~Replacement() {
     if (!placed_) {
       unlink(path_.c_str());
     }
+    Untrack(slot_);
     close(fd_);  // and with it the lock
   }
 }
 
 std::string Replacement::Create(const Original& original) {
+  // The name is known to a signal's handler before the file is made under it: a file made
+  // first would live a moment no handler knows of.
+  thread_local std::mt19937 random{std::random_device{}()};
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
   const std::string name = NameOf(original.path());
-  std::string pattern = FolderOf(original.path()) + "/." + name.substr(0, kMostNameKept) + "." +
-                        std::string(kRandomPart) + std::string(kTemporarySuffix);
-  fd_ = mkostemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
-  if (fd_ < 0) {
-    return ErrnoSentence("No new file can be made beside it", errno);
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    std::string unique(kRandomPart.size(), ' ');
+    for (char& c : unique) {
+      c = kLetters[letter(random)];
+    }
+    path_ = FolderOf(original.path()) + "/." + name.substr(0, kMostNameKept) + "." + unique +
+            std::string(kTemporarySuffix);
+    slot_ = Track(path_);
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      const int error = errno;
+      Untrack(slot_);
+      slot_ = -1;
+      if (error != EEXIST || attempt == 100) {
+        return ErrnoSentence("No new file can be made beside it", error);
+      }
+    }
   }
-  path_ = pattern;
   if (flock(fd_, LOCK_EX) != 0) {
     return ErrnoSentence("The new file cannot be locked", errno);
   }
@@ -216,6 +304,8 @@ Placed Replacement::Replace(const Original& original, int (*flushFolder)(int fd)
     return {false, ErrnoSentence("The new file cannot take its place", errno)};
   }
   placed_ = true;
+  Untrack(slot_);
+  slot_ = -1;
   // From here the file is the new one, whatever fails: a power cut before the folder
   // reaches the disk may bring back the old one, never half of either.
   const int folder = open(FolderOf(original.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

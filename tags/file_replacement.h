@@ -17,6 +17,10 @@ namespace tags {
 
 inline constexpr std::string_view kTemporarySuffix = ".tremlet-tmp";
 
+// From now on, SIGINT, SIGTERM and SIGHUP remove the temporary copies being written, then
+// end the process with 128 + the signal's number (130, 143, 129), as a shell reports it.
+void RemoveCopiesOnInterrupt();
+
 // Whether a name is one of our temporary files: ".Kick.wav.Xa81Qz.tremlet-tmp".
 bool IsTemporaryName(std::string_view name);
 
@@ -34,6 +38,10 @@ class Original {
 
   // Opens `named`; empty, or why it cannot be.
   std::string Open(const std::string& named);
+  // Keeps other runs from writing it while this one does (a lock on the file they too take
+  // first); empty, or why this run leaves it alone: another run holds it, or has put a new
+  // file in its place since it was opened.
+  std::string Lock();
   // Why the file may not be replaced, or empty: other hard links (a rename would split
   // them), no permission to write it or its folder, a read-only file system.
   std::string CannotReplace() const;
@@ -81,6 +89,7 @@ class Replacement {
  private:
   std::string path_;
   int fd_ = -1;
+  int slot_ = -1;  // where an interrupting signal's handler finds it
   bool placed_ = false;
 };
 

@@ -48,6 +48,22 @@ void Put16(std::string& out, std::uint16_t value) {
 
 }  // namespace
 
+std::string PrintableId(std::string_view id) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      text += c;
+    } else {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xF];
+    }
+  }
+  return text;
+}
+
 ChunkListing ListChunks(int fd, std::int64_t fileSize) {
   unsigned char header[12];
   if (std::string error = fileSize < 12 ? "It is too short to hold a chunk."
@@ -77,7 +93,7 @@ ChunkListing ListChunks(int fd, std::int64_t fileSize) {
     if (std::string error = ReadExactly(fd, chunkHeader, sizeof chunkHeader, offset,
                                         "It became shorter while it was read.");
         !error.empty()) {
-      return {std::nullopt, std::move(error)};
+      return {std::nullopt, std::move(error), true};
     }
     Chunk chunk;
     chunk.id.assign(reinterpret_cast<const char*>(chunkHeader), 4);
@@ -85,7 +101,8 @@ ChunkListing ListChunks(int fd, std::int64_t fileSize) {
     chunk.size = Get32(chunkHeader + 4, file.bigEndian);
     // The header may count a last pad byte the file lacks; never data past its end.
     if (chunk.DataOffset() + chunk.size > std::min(file.formEnd, fileSize)) {
-      return {std::nullopt, "Its \"" + chunk.id + "\" chunk runs past the end of the file."};
+      return {std::nullopt,
+              "Its \"" + PrintableId(chunk.id) + "\" chunk runs past the end of the file."};
     }
     offset = chunk.End();
     file.chunks.push_back(std::move(chunk));

@@ -29,13 +29,19 @@ struct ChunkFile {
 
 struct ChunkListing {
   std::optional<ChunkFile> file;
-  std::string error;  // when there is none: "Its RIFF header does not give its length."
+  std::string error;        // when there is none: "Its RIFF header does not give its length."
+  bool readFailed = false;  // the error is the file's reading, not its chunks
 };
 
 // The chunks of a RIFF WAVE, AIFF or AIFF-C file of `fileSize` bytes. A file whose header
 // claims more bytes than it has, or whose chunks run past it, is refused: a copy could
 // not keep what such a file means. The last chunk may lack its pad byte.
 ChunkListing ListChunks(int fd, std::int64_t fileSize);
+
+// A chunk's id as a sentence may show it: bytes outside printable ASCII as "\xNN":
+//   PrintableId("fmt ")        -> "fmt "
+//   PrintableId("a\x01\xFFz")  -> "a\x01\xFFz" (as text, the escapes spelt out)
+std::string PrintableId(std::string_view id);
 
 // The first chunk with the id, or nothing.
 const Chunk* FindChunk(const ChunkFile& file, std::string_view id);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Writing a loop's tempo into its file (--write-tags): what the policy calls for
-// (tags/tag_policy.h), written into a copy beside the file (tags/tempo_tags.h) that is
-// flushed, compared with the file, read back and renamed over it
-// (tags/file_replacement.h). Never throws.
+// Writing a loop's tempo and key into its file (--write-tags): what the policy calls for
+// (tags/tag_policy.h), written into a copy beside the file (tags/tag_copying.h) that is
+// flushed, compared with the file (tags/tag_comparison.h), read back and renamed over it
+// (tags/file_replacement.h), the file locked against other runs meanwhile. Never throws.
 
 #include <unistd.h>
 
@@ -30,8 +30,9 @@ struct TaggingOptions {
   int (*flushFolder)(int fd) = fsync;
 };
 
-// Tags the file `path` read as `reading`. Written means the file is the new one; a problem
-// after it took the file's place (its folder not flushed) is the written record's reason.
+// Tags the file `path` read as `reading`: each tag's outcome, and the file's. Written means
+// the file is the new one; a problem after it took the file's place (its folder not
+// flushed) is the written record's failure.
 Tagging TagLoopFile(const std::string& path, const loops::LoopReading& reading,
                     const TaggingOptions& options);
 

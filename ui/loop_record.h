@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/off_grid.h"
+
 struct LoopRecord {
   std::string path;
   std::string error;  // the file could not be read: the sentence why; the rest is unset
@@ -23,7 +25,7 @@ struct LoopRecord {
 
   // The grid's tempo where the file is cut off its grid, for a count that is sure.
   std::optional<double> OffGridTempo() const {
-    return beats && !ambiguous && onGrid == false ? gridTempo : std::nullopt;
+    return core::OffGridTempo({beats.has_value(), ambiguous, onGrid, gridTempo});
   }
 };
 

@@ -2,6 +2,7 @@
 #include "loop_tool/loop_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -176,26 +177,32 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
                        loops::testing::SustainedLoop{loops::testing::Sustain::Pad, 2}.Samples());
   const std::string dir = folder.path().string();
 
+  // Each tag its own outcome; what would be written, and why not, apart. Nothing failed.
   const ToolRun dry = Tool({"--write-tags", "-n", "--csv", dir});
-  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_TRUE(Lines(dry.out).front().ends_with(
-      ",key,key_text,key_ambiguous,no_count_fits,existing_tempo,existing_key,tags_reason,tags\r"));
-  EXPECT_TRUE(Lines(dry.out)[1].ends_with(",false,2,,,false,false,,,,would-write\r")) << dry.out;
-  EXPECT_TRUE(Lines(dry.out)[2].ends_with(
-      ",3,tag,90,90.000,,,false,,,,,false,2,,,false,false,,,,unchanged\r"))
-      << dry.out;
-  EXPECT_TRUE(Lines(dry.out)[3].ends_with(",,Tags are not written into CAF files.,failed\r"));
-  EXPECT_TRUE(Lines(dry.out)[4].ends_with(",,A one-shot has no tempo to write.,skipped\r"));
-  // A pad: a loop with a key, but its count only a guess: the key alone would be written.
-  EXPECT_TRUE(Lines(dry.out)[5].ends_with(
-      ",true,2,A major,A,false,false,,,\"The key only: The count is a guess: no clear rhythm, or "
-      "another "
-      "count is nearly as likely. Give it with --beats, or the tempos it keeps to with "
-      "--range.\",would-write\r"))
-      << dry.out;
-  EXPECT_EQ(Lines(dry.err).back(),
-            "tremlet-loop: 2 would write, 1 unchanged, 0 kept, 1 failed, 1 skipped (one-shots and "
-            "guessed counts)");
+      ",key_ambiguous,no_count_fits,tags_tempo,tags_key,existing_tempo,existing_key,"
+      "replaced_tempo,replaced_key,tags_note,tags_reason,tags\r"));
+  const std::string guess =
+      "\"The count is a guess: no clear rhythm, or another count is nearly as likely. Give it "
+      "with --beats, or the tempos it keeps to with --range.\"";
+  const std::string ends[] = {
+      ",would-write,,,,,,the tempo 120.000 into the acid chunk and ID3v2 TBPM,,would-write\r",
+      ",3,tag,90,90.000,,,false,,,,,false,2,,,false,false,unchanged,,,,,,,,unchanged\r",
+      ",skipped,,,,,,,Tags are not written into CAF files.,skipped\r",
+      ",skipped,,,,,,,A one-shot has no tempo to write.,skipped\r",
+      // A pad: a loop with a key, but its count only a guess: the key alone would be written.
+      ",A major,A,false,false,skipped,would-write,,,,,the key A into the ID3v2 TKEY," + guess +
+          ",would-write\r",
+  };
+  for (std::size_t i = 0; i < std::size(ends); ++i) {
+    EXPECT_TRUE(Lines(dry.out)[i + 1].ends_with(ends[i])) << Lines(dry.out)[i + 1];
+  }
+  // Only failures are said on standard error: here, the summary alone.
+  EXPECT_EQ(Lines(dry.err),
+            std::vector<std::string>{
+                "tremlet-loop: tempo: 1 would write, 1 unchanged, 0 kept, 3 skipped, 0 failed; "
+                "key: 1 would write, 0 unchanged, 0 kept, 0 skipped, 0 failed"});
   EXPECT_EQ(Tool({"--fast", "--json", dir + "/a.wav"}).out.find("tags"), std::string::npos);
 
   // Four beats by the user's word: the file's 90 BPM gives three.
@@ -203,21 +210,49 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
       Tool({"--write-tags", "--beats=4", "--json", dir + "/a.wav", dir + "/b.flac"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Lines(run.out)[0].ends_with(",\"tags\":\"written\"}")) << run.out;
-  EXPECT_TRUE(Lines(run.out)[1].ends_with(",\"existing_tempo\":\"90\",\"tags\":\"kept\"}"));
-  EXPECT_EQ(run.err, "tremlet-loop: 1 written, 0 unchanged, 1 kept, 0 failed\n");
+  EXPECT_TRUE(Lines(run.out)[1].ends_with(
+      R"("tags_tempo":"kept","tags_key":null,"existing_tempo":"90","tags":"kept"})"))
+      << run.out;
+  EXPECT_EQ(run.err,
+            "tremlet-loop: tempo: 1 written, 0 unchanged, 1 kept, 0 skipped, 0 failed; key: 0 "
+            "written, 0 unchanged, 0 kept, 0 skipped, 0 failed\n");
 
+  // Forced, the kept tempo is replaced, and the record says which it was.
   const ToolRun again =
-      Tool({"--write-tags", "--force", "--beats=4", dir + "/a.wav", dir + "/b.flac"});
+      Tool({"--write-tags", "--force", "--beats=4", "--json", dir + "/a.wav", dir + "/b.flac"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(Lines(again.out)[1].find("  unchanged  "), std::string::npos) << again.out;
-  EXPECT_NE(Lines(again.out)[2].find("  written  "), std::string::npos);
-  EXPECT_EQ(again.err, "tremlet-loop: 1 written, 1 unchanged, 0 kept, 0 failed\n");
+  EXPECT_NE(Lines(again.out)[0].find(R"("tags_tempo":"unchanged")"), std::string::npos);
+  EXPECT_NE(Lines(again.out)[1].find(R"("tags_tempo":"written","tags_key":null,)"
+                                     R"("replaced_tempo":"90",)"),
+            std::string::npos)
+      << again.out;
+  const ToolRun table = Tool({"--write-tags", "-n", "--beats=4", dir + "/a.wav"});
+  EXPECT_NE(Lines(table.out)[0].find("  TEMPO TAG    KEY TAG      FILE"), std::string::npos)
+      << table.out;
+  EXPECT_NE(Lines(table.out)[1].find("  unchanged    -            "), std::string::npos)
+      << table.out;
 
   // A temporary file named on the command line is not taken for audio.
   fixtures::WriteBytes(folder / ".a.wav.Ab12Cd.tremlet-tmp", fixtures::ReadBytes(folder / "a.wav"));
   const ToolRun leftover = Tool({"--write-tags", dir + "/.a.wav.Ab12Cd.tremlet-tmp"});
   EXPECT_EQ(leftover.status, 1);
   EXPECT_NE(leftover.err.find("a temporary file a tagging run left"), std::string::npos);
+}
+
+// The decoders' own warnings never come between the tool's lines: standard error holds
+// what the tool says alone.
+TEST(LoopTool, StandardErrorHoldsTheToolsWordsAlone) {
+  fixtures::Folder folder;
+  fixtures::WriteAudio(folder / "whole.mp3", Format::Mp3, 88200);
+  const fs::path cut = folder / "cut.mp3";
+  fixtures::WriteBytes(cut, fixtures::ReadBytes(folder / "whole.mp3").substr(0, 400));
+  const std::string command = std::string(TREMLET_LOOP) + " '" + cut.string() + "' > '" +
+                              (folder / "out").string() + "' 2> '" + (folder / "err").string() +
+                              "'";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(fixtures::ReadBytes(folder / "err"),
+            "tremlet-loop: " + cut.string() +
+                ": The audio cannot be read: it is damaged, or cut short.\n");
 }
 
 TEST(LoopTool, CsvQuotesWhatNeedsIt) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "loops/loop_reading.h"
@@ -52,9 +53,10 @@ void Restore(const fs::path& folder, const std::map<std::string, std::string>& l
   }
 }
 
-pid_t StartTagging(const fs::path& folder) {
-  const std::vector<std::string> arguments = {TREMLET_LOOP, "--write-tags", "--quiet",
-                                              "--beats=4",  "--jobs=2",     folder.string()};
+// A tagging run over the folder, its records (JSON) into `records`.
+pid_t StartTagging(const fs::path& folder, const std::string& records = "/dev/null") {
+  const std::vector<std::string> arguments = {
+      TREMLET_LOOP, "--write-tags", "--quiet", "--json", "--beats=4", "--jobs=2", folder.string()};
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -62,7 +64,8 @@ pid_t StartTagging(const fs::path& folder) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, records.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -177,6 +180,71 @@ TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
   EXPECT_EQ(done.leftovers, 0);
 }
 
+// Interrupted from the keyboard or told to end, a run removes the copy it was writing and
+// says so in its status, as a shell reports a signal.
+TEST(TaggingRun, InterruptedItLeavesNoCopyBehind) {
+  fixtures::Folder work;
+  const fs::path source = work / "source";
+  const fs::path library = work / "library";
+  const fs::path scratch = work / "scratch";
+  fs::create_directory(source);
+  fs::create_directory(scratch);
+  const std::map<std::string, std::string> files = MakeLibrary(source, 40);
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    Restore(library, files);
+    const pid_t tool = StartTagging(library);
+    ASSERT_GT(tool, 0);
+    int ended = 0;
+    bool gone = false;
+    while (!WritingAFile(library) && !gone) {
+      gone = waitpid(tool, &ended, WNOHANG) == tool;
+    }
+    if (gone) {
+      GTEST_SKIP() << "the run ended before a copy was seen";
+    }
+    kill(tool, signal);
+    waitpid(tool, &ended, 0);
+    EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == status) << ended;
+    EXPECT_EQ(CheckLibrary(library, files, scratch).leftovers, 0);
+  }
+}
+
+// Two runs over one folder at once: both end, every file whole and tagged, each written by
+// one run alone; the other finds it tagged, or being written and leaves it.
+TEST(TaggingRun, TwoRunsAtOnceWriteEachFileOnce) {
+  fixtures::Folder work;
+  const fs::path library = work / "library";
+  const fs::path scratch = work / "scratch";
+  fs::create_directory(library);
+  fs::create_directory(scratch);
+  const std::map<std::string, std::string> files = MakeLibrary(library, 30);
+  const pid_t first = StartTagging(library, (work / "first").string());
+  const pid_t second = StartTagging(library, (work / "second").string());
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Check check = CheckLibrary(library, files, scratch);
+  EXPECT_EQ(check.tagged, static_cast<int>(files.size()));
+  EXPECT_EQ(check.leftovers, 0);
+  std::map<std::string, int> written;
+  for (const char* run : {"first", "second"}) {
+    std::istringstream records(fixtures::ReadBytes(work / run));
+    for (std::string line; std::getline(records, line);) {
+      const std::size_t name = line.find("loop");
+      if (line.find(R"("tags":"written")") != std::string::npos) {
+        ++written[line.substr(name, line.find('"', name) - name)];
+      }
+    }
+  }
+  EXPECT_EQ(written.size(), files.size());
+  for (const auto& [name, times] : written) {
+    EXPECT_EQ(times, 1) << name;
+  }
+}
+
 // A file system of our own, in a user and mount namespace: no root needed, nothing of the
 // machine's touched. The script runs in it with MNT mounted and the library copied in.
 bool InOwnFileSystem(const std::string& tmpfsOptions, const fs::path& source, const fs::path& out,
@@ -212,7 +280,7 @@ TEST(TaggingRun, AFullFileSystemLeavesTheFilesThatDoNotFit) {
   const std::string size = std::to_string(total / 1024 + 256) + "k";
   if (!InOwnFileSystem("size=" + size, source, work / "out",
                        std::string(TREMLET_LOOP) +
-                           " --write-tags --csv --beats=4 \"$MNT\" > \"$MNT/records\" 2>&1 "
+                           " --write-tags --csv --range=100-200 \"$MNT\" > \"$MNT/records\" 2>&1 "
                            "|| echo $? > \"$MNT/status\"")) {
     GTEST_SKIP() << "no user namespace to mount a small file system in";
   }
@@ -222,7 +290,9 @@ TEST(TaggingRun, AFullFileSystemLeavesTheFilesThatDoNotFit) {
   EXPECT_NE(records.find("The copy cannot be written: No space left on device."), std::string::npos)
       << records;
   EXPECT_TRUE(fixtures::ReadBytes(out / "big.wav") == fixtures::ReadBytes(source / "big.wav"));
-  EXPECT_NE(records.find("3 written, 0 unchanged, 0 kept, 1 failed"), std::string::npos) << records;
+  EXPECT_NE(records.find("tempo: 3 written, 0 unchanged, 0 kept, 0 skipped, 1 failed"),
+            std::string::npos)
+      << records;
   for (const auto& entry : fs::directory_iterator(out)) {
     EXPECT_FALSE(entry.path().filename().string().ends_with(".tremlet-tmp"));
   }
@@ -238,7 +308,7 @@ TEST(TaggingRun, AReadOnlyFileSystemIsReportedAndLeftAlone) {
   // The records go to a file system that takes them: the folder above the mount.
   if (!InOwnFileSystem("size=16m", source, out,
                        "mount -o remount,ro \"$MNT\"; " + std::string(TREMLET_LOOP) +
-                           " --write-tags --json --beats=4 \"$MNT\" > " +
+                           " --write-tags --json --range=100-200 \"$MNT\" > " +
                            (work / "records").string() + " 2>&1 || echo $? > " +
                            (work / "status").string())) {
     GTEST_SKIP() << "no user namespace to mount a read-only file system in";
@@ -248,7 +318,8 @@ TEST(TaggingRun, AReadOnlyFileSystemIsReportedAndLeftAlone) {
   EXPECT_NE(records.find("\"tags_reason\":\"It may not be written: Read-only file system.\""),
             std::string::npos)
       << records;
-  EXPECT_NE(records.find("0 written, 0 unchanged, 0 kept, 2 failed"), std::string::npos);
+  EXPECT_NE(records.find("tempo: 0 written, 0 unchanged, 0 kept, 0 skipped, 2 failed"),
+            std::string::npos);
   EXPECT_TRUE(fixtures::ReadBytes(out / "a.wav") == fixtures::ReadBytes(source / "a.wav"));
   EXPECT_TRUE(fixtures::ReadBytes(out / "b.mp3") == fixtures::ReadBytes(source / "b.mp3"));
 }

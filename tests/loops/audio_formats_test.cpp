@@ -48,22 +48,8 @@ std::string Document(const char* name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The words a document uses for a place.
-std::string_view Named(loops::TagPlace place) {
-  switch (place) {
-    case loops::TagPlace::Id3:
-      return "TBPM";
-    case loops::TagPlace::Vorbis:
-      return "Vorbis comment";
-    case loops::TagPlace::Acid:
-      return "acid";
-  }
-  return {};
-}
-
-// The documents that list the formats say what the table says: every family read, and
-// for each format tags go into, where its tempo goes.
-TEST(AudioFormats, TheDocumentsNameEveryFormatAndWhereItsTempoGoes) {
+// The documents that list the formats name every family read.
+TEST(AudioFormats, TheDocumentsNameEveryFormat) {
   for (const char* document : {"README.md", "man/tremlet-loop.1.in", "debian/control"}) {
     SCOPED_TRACE(document);
     const std::string text = Document(document);
@@ -72,33 +58,12 @@ TEST(AudioFormats, TheDocumentsNameEveryFormatAndWhereItsTempoGoes) {
       EXPECT_NE(text.find(format.family), std::string::npos) << format.family;
     }
   }
-  // README's table: the format's row names each of its places.
-  const std::string readme = Document("README.md");
-  const std::size_t section = readme.find("### Writing the tempo into the files");
-  ASSERT_NE(section, std::string::npos);
-  std::istringstream table(readme.substr(section, readme.find("\n## ", section) - section));
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(table, line);) {
-    if (line.starts_with("| ")) {
-      rows.push_back(line);
-    }
-  }
-  const std::string manual = Document("man/tremlet-loop.1.in");
-  const std::string writing = manual.substr(manual.find(".SH WRITING TAGS"));
-  for (const auto& format : loops::kAudioFormats) {
-    SCOPED_TRACE(format.name);
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) {
-      return line.substr(0, line.find(" | ", 2)).find(format.name) != std::string::npos;
-    });
-    if (!format.Tagged()) {
-      EXPECT_EQ(row, rows.end());
-      continue;
-    }
-    ASSERT_NE(row, rows.end());
-    for (const loops::TagPlace place : format.Places()) {
-      EXPECT_NE(row->find(Named(place)), std::string::npos) << *row;
-    }
-    EXPECT_NE(writing.find(format.name), std::string::npos);
+}
+
+// The table is in the order of the ids, which the tags' table keys on.
+TEST(AudioFormats, RowsAreInTheOrderOfTheirIds) {
+  for (std::size_t i = 0; i < loops::kAudioFormats.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(loops::kAudioFormats[i].id), i);
   }
 }
 

@@ -452,6 +452,16 @@ TEST(Listening, StrangeAudioGivesARecord) {
       {std::vector<float>(kRate, kInf), "infinite throughout"},
       {std::vector<float>(11000, 1e30f), "huge"},
       {loud, "a loop with NaN and infinities in it"},
+      {[] {
+         std::vector<float> clicks(2200, 0.0f);  // 50 ms: no count's tempo is music's
+         for (const std::size_t at : {100u, 1400u}) {
+           for (std::size_t i = 0; i < 200; ++i) {
+             clicks[at + i] = (i % 2 == 0 ? 0.9f : -0.9f) * static_cast<float>(200 - i) / 200;
+           }
+         }
+         return clicks;
+       }(),
+       "two clicks in 50 ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -460,6 +470,10 @@ TEST(Listening, StrangeAudioGivesARecord) {
     ASSERT_TRUE(result.reading->listening);
     const loops::Listening& heard = *result.reading->listening;
     EXPECT_FALSE(heard.key);
+    // No count: a one-shot, or a loop no count fits.
+    if (result.reading->beatsFrom == loops::BeatsSource::None) {
+      EXPECT_NE(heard.oneShot, heard.noCountFits);
+    }
     if (heard.gridTempo) {
       EXPECT_TRUE(std::isfinite(*heard.gridTempo));
       EXPECT_TRUE(std::isfinite(*heard.trimMs));

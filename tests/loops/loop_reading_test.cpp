@@ -225,6 +225,23 @@ TEST(LoopReading, BadFilesGiveASentenceAndNeverARecord) {
   EXPECT_EQ(loops::ReadLoopFile((folder / "empty.wav").string(), {}).error, "The file is empty.");
   EXPECT_EQ(loops::ReadLoopFile((folder / "text.wav").string(), {}).error,
             "It is not a WAV, W64, AIFF, CAF, FLAC, Ogg or MP3 file.");
+
+  // In the tool's own words where libsndfile's speak of something else: an MP3 cut short
+  // is no "pipe", a broken AIFF no "No Error."
+  fixtures::WriteAudio(folder / "whole.mp3", Format::Mp3, 88200);
+  fixtures::WriteAudio(folder / "whole.aiff", Format::Aiff, 44100);
+  std::string aiff = fixtures::ReadBytes(folder / "whole.aiff");
+  aiff.replace(aiff.find("SSND"), 4, "XXXX");
+  const std::pair<std::string, std::string> damaged[] = {
+      {"cut.mp3", fixtures::ReadBytes(folder / "whole.mp3").substr(0, 400)},
+      {"no-sound.aiff", aiff},
+  };
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    fixtures::WriteBytes(folder / name, bytes);
+    EXPECT_EQ(loops::ReadLoopFile((folder / name).string(), {}).error,
+              "The audio cannot be read: it is damaged, or cut short.");
+  }
 }
 
 TEST(LoopReading, TheKindComesFromTheBytesNotTheName) {

@@ -65,8 +65,6 @@ TEST(MusicalKey, TagsSpellKeysInManyWays) {
   for (const auto& c : cases) {
     EXPECT_EQ(loops::KeyOfText(c.text), c.key) << c.text;
   }
-  EXPECT_EQ(loops::AcidRootNote({0, Mode::Major}), 60);
-  EXPECT_EQ(loops::AcidRootNote({11, Mode::Minor}), 71);
 }
 
 }  // namespace

@@ -75,6 +75,16 @@ TEST(RiffChunks, ListsWhatTheFileHoldsAndRefusesWhatRunsPastIt) {
   }
 }
 
+// A chunk id of any bytes is said in printable words.
+TEST(RiffChunks, AnIdIsSaidInPrintableText) {
+  EXPECT_EQ(tags::PrintableId("fmt "), "fmt ");
+  EXPECT_EQ(tags::PrintableId(std::string("a\x01\xFF\\", 4)), "a\\x01\\xFF\\x5C");
+  const std::string body = "WAVE" + std::string("\xE9t\x01\xFF", 4) + Little32(100) + "abc";
+  const tags::ChunkListing listing =
+      List("RIFF" + Little32(static_cast<std::uint32_t>(body.size())) + body);
+  EXPECT_EQ(listing.error, "Its \"\\xE9t\\x01\\xFF\" chunk runs past the end of the file.");
+}
+
 TEST(RiffChunks, AnAcidChunkReadsBackAsWritten) {
   tags::AcidChunk acid;
   acid.flags = 0x1234;

@@ -20,9 +20,10 @@
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
 
-#include "loop_tool/file_walk.h"
 #include "loops/loop_reading.h"
-#include "tags/tempo_tags.h"
+#include "loops/tag_blocks.h"
+#include "tags/file_replacement.h"
+#include "tags/tag_reading.h"
 #include "tests/loops/fixtures.h"
 
 namespace {
@@ -242,8 +243,7 @@ TEST(Tagging, TheKeyGoesWhereEachFormatKeepsIt) {
     };
     const auto keys = [&] {
       const int fd = open(path.c_str(), O_RDONLY);
-      const tags::TempoTags held =
-          tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2);
+      const tags::TempoTags held = tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, fd, 2);
       close(fd);
       std::string texts;
       for (const tags::PlacedKey& key : held.keys) {
@@ -274,10 +274,12 @@ TEST(Tagging, TheKeyGoesWhereEachFormatKeepsIt) {
     guessed.listening->key = fSharpMinor;
     const tags::Tagging tagging = tags::TagLoopFile(path, guessed, {});
     EXPECT_EQ(tagging.outcome, TagsOutcome::Written);
-    EXPECT_TRUE(tagging.reason.starts_with("The key only: ")) << tagging.reason;
+    EXPECT_EQ(tagging.tempo, TagsOutcome::Skipped);
+    EXPECT_EQ(tagging.key, TagsOutcome::Written);
+    EXPECT_TRUE(tagging.reason.starts_with("The count is a guess")) << tagging.reason;
+    EXPECT_EQ(tagging.note, "the key F#m into the ID3v2 TKEY");
     const int fd = open(path.c_str(), O_RDONLY);
-    const tags::TempoTags held =
-        tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2);
+    const tags::TempoTags held = tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, fd, 2);
     close(fd);
     EXPECT_TRUE(held.tempos.empty());
     ASSERT_EQ(held.keys.size(), 1u);
@@ -373,8 +375,7 @@ TEST(Tagging, AnotherTempoIsKeptUnlessForced) {
     EXPECT_EQ(Tag(path, {.force = true, .dryRun = false, .range = {}, .afterStep = {}}).outcome,
               TagsOutcome::Written);
     const int fd = open(path.c_str(), O_RDONLY);
-    const tags::TempoTags held =
-        tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2);
+    const tags::TempoTags held = tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, fd, 2);
     close(fd);
     std::vector<std::string> texts;
     for (const tags::PlacedTempo& tempo : held.tempos) {
@@ -414,8 +415,10 @@ TEST(Tagging, WhatAPlaceCannotCarryIsNotWritten) {
   const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
   const Snapshot before = SnapshotOf(path);
   const tags::Tagging tagging = tags::TagLoopFile(path, ReadAs(path, 4.5), {});
-  EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
-  EXPECT_EQ(tagging.reason, "An acid chunk holds a whole number of beats, not 4.5.");
+  EXPECT_EQ(tagging.outcome, TagsOutcome::Skipped);
+  EXPECT_EQ(tagging.reason,
+            "An acid chunk holds a whole number of beats, not 4.5. An ID3v2 TBPM of 135 would "
+            "read back as 5 beats, not 4.5.");
   EXPECT_EQ(SnapshotOf(path), before);
 }
 
@@ -431,20 +434,21 @@ TEST(Tagging, AFileOffItsGridGetsTheGridsTempo) {
   EXPECT_EQ(back.beats, reading.beats);
   EXPECT_EQ(back.tempo, reading.tempo);  // its length's, as before
   const int fd = open(path.c_str(), O_RDONLY);
-  const tags::TempoTags held =
-      tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, path, fd, 2.1);
+  const tags::TempoTags held = tags::ReadTempoTags(*tags::TaggableFormatOf(fd).format, fd, 2.1);
   close(fd);
   ASSERT_EQ(held.tempos.size(), 2u);
   EXPECT_EQ(held.tempos[1].text, "120");  // the grid's, not the length's 114.286
 
-  // Cut a quarter of a second long, the grid's tempo gives it five beats: not written.
+  // Cut a quarter of a second long, the grid's tempo rounded in TBPM gives it five beats:
+  // only the acid chunk, which says the count itself, is written.
   const fs::path longer = folder / "longer.wav";
   fixtures::WriteLoop(longer, Format::Wav, {.tempo = 120, .beats = 4, .trimSeconds = 0.25});
-  const Snapshot before = SnapshotOf(longer);
-  const tags::Tagging refused = tags::TagLoopFile(longer, ReadAs(longer, std::nullopt), {});
-  EXPECT_EQ(refused.outcome, TagsOutcome::Failed);
-  EXPECT_EQ(refused.reason, "An ID3v2 TBPM of 120 would read back as 5 beats, not 4.");
-  EXPECT_EQ(SnapshotOf(longer), before);
+  const tags::Tagging acidOnly = tags::TagLoopFile(longer, ReadAs(longer, std::nullopt), {});
+  EXPECT_EQ(acidOnly.outcome, TagsOutcome::Written);
+  EXPECT_EQ(acidOnly.reason, "An ID3v2 TBPM of 120 would read back as 5 beats, not 4.");
+  EXPECT_TRUE(acidOnly.note.ends_with(" into the acid chunk")) << acidOnly.note;
+  EXPECT_EQ(ReadAs(longer, std::nullopt).beats, 4);
+  EXPECT_EQ(fixtures::ReadBytes(longer).find("id3 "), std::string::npos);
 
   // Further off, even the grid's exact tempo gives another count, in any place.
   loops::LoopReading farOff = ReadAs(longer, 4);
@@ -509,13 +513,11 @@ TEST(Tagging, KilledAtAnyStepTheFileIsWhollyOldOrWhollyNew) {
       EXPECT_EQ(fixtures::ReadBytes(path), before);
       ASSERT_EQ(Leftovers(folder.path()).size(), 1u);
     }
-    // The next run over the folder never takes the leftover for audio, and removes it.
-    loop_tool::FileWalk walk({folder.path()}, false, true);
-    std::vector<std::string> walked;
-    while (auto item = walk.Next()) {
-      walked.push_back(item->path);
+    // The next run over the folder knows the leftover for what it is, and removes it.
+    for (const std::string& name : Leftovers(folder.path())) {
+      EXPECT_TRUE(tags::IsTemporaryName(name));
+      EXPECT_TRUE(tags::RemoveLeftover(folder / name));
     }
-    EXPECT_EQ(walked, std::vector<std::string>{path.string()});
     EXPECT_TRUE(Leftovers(folder.path()).empty());
   }
 }
@@ -529,9 +531,7 @@ TEST(Tagging, ALiveRunsTemporaryFileIsNotRemoved) {
              .range = {},
              .afterStep = [&](TaggingStep step, const std::string& temporary) {
                if (step == TaggingStep::Copied) {
-                 loop_tool::FileWalk walk({folder.path()}, false, true);
-                 while (walk.Next()) {
-                 }
+                 EXPECT_FALSE(tags::RemoveLeftover(temporary));
                  seen = fs::exists(temporary);
                }
              }});
@@ -719,8 +719,178 @@ TEST(Tagging, OneShotsAndFormatsWithoutAPlaceAreLeftAlone) {
 
   const fs::path caf = WriteLoop(folder / "loop.caf", Format::Caf);
   const tags::Tagging tagging = Tag(caf);
-  EXPECT_EQ(tagging.outcome, TagsOutcome::Failed);
+  EXPECT_EQ(tagging.outcome, TagsOutcome::Skipped);
   EXPECT_EQ(tagging.reason, "Tags are not written into CAF files.");
+}
+
+}  // namespace
+
+namespace {
+
+// An ID3v2.3 tag of text frames, each id and text in Latin-1.
+std::string Id3Tag(const std::vector<std::pair<std::string, std::string>>& frames) {
+  std::string body;
+  for (const auto& [id, text] : frames) {
+    const std::string data = std::string(1, '\0') + text;
+    body += id;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      body += static_cast<char>(data.size() >> shift & 0xFF);
+    }
+    body += std::string(2, '\0') + data;
+  }
+  std::string tag = std::string("ID3\x03\0\0", 6);
+  for (int shift = 21; shift >= 0; shift -= 7) {
+    tag += static_cast<char>(body.size() >> shift & 0x7F);
+  }
+  return tag + body;
+}
+
+// A WAV with a chunk added at its end, its RIFF size grown to count it.
+std::string WithChunk(std::string wav, const std::string& id, const std::string& data) {
+  std::string chunk = id;
+  for (int shift = 0; shift < 32; shift += 8) {
+    chunk += static_cast<char>(data.size() >> shift & 0xFF);
+  }
+  chunk += data + std::string(data.size() % 2, '\0');
+  wav += chunk;
+  const auto size = static_cast<std::uint32_t>(wav.size() - 8);
+  for (int i = 0; i < 4; ++i) {
+    wav[4 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i) & 0xFF);
+  }
+  return wav;
+}
+
+// The Ogg page checksum (RFC 3533), to mend a page after a byte of it changed.
+void MendOggPage(std::string& file, std::size_t page) {
+  std::uint32_t table[256];
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t r = i << 24;
+    for (int bit = 0; bit < 8; ++bit) {
+      r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    }
+    table[i] = r;
+  }
+  std::size_t size = 27 + static_cast<unsigned char>(file[page + 26]);
+  for (std::size_t i = 0; i < static_cast<unsigned char>(file[page + 26]); ++i) {
+    size += static_cast<unsigned char>(file[page + 27 + i]);
+  }
+  std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(page + 22), 4, '\0');
+  std::uint32_t crc = 0;
+  for (std::size_t i = page; i < page + size; ++i) {
+    crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<unsigned char>(file[i])) & 0xFF];
+  }
+  for (int i = 0; i < 4; ++i) {
+    file[page + 22 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i) & 0xFF);
+  }
+}
+
+// Tags a tag library would not write back as they are: the file is left as it is, with
+// why; a tempo or key in a second tag is the file's own.
+TEST(Tagging, DamagedTagsAreNeverRewritten) {
+  fixtures::Folder folder;
+  const auto tagged = [&](const char* name, Format format) {
+    const fs::path path = WriteLoop(folder / name, format);
+    fixtures::AddUserTags(path, format);
+    return path;
+  };
+  // A second ID3 chunk, with a tempo and a key, or with a title alone.
+  const fs::path twoTagged = tagged("two-tagged.wav", Format::Wav);
+  fixtures::WriteBytes(twoTagged, WithChunk(fixtures::ReadBytes(twoTagged), "id3 ",
+                                            Id3Tag({{"TBPM", "77"}, {"TKEY", "Am"}})));
+  const fs::path twoTitled = tagged("two-titled.wav", Format::Wav);
+  fixtures::WriteBytes(
+      twoTitled, WithChunk(fixtures::ReadBytes(twoTitled), "id3 ", Id3Tag({{"TIT2", "second"}})));
+  // An MP3 frame of no size, and one that runs past its tag.
+  const fs::path noSize = tagged("no-size.mp3", Format::Mp3);
+  const fs::path pastTag = tagged("past-tag.mp3", Format::Mp3);
+  for (const auto& [path, size] : {std::pair{noSize, std::string(4, '\0')},
+                                   std::pair{pastTag, std::string("\x7F\xFF\xFF\xFF", 4)}}) {
+    std::string bytes = fixtures::ReadBytes(path);
+    bytes.replace(bytes.find("TIT2") + 4, 4, size);
+    fixtures::WriteBytes(path, bytes);
+  }
+  // A FLAC whose comment claims a field more than it holds.
+  const fs::path badComment = tagged("bad-comment.flac", Format::Flac);
+  {
+    std::string bytes = fixtures::ReadBytes(badComment);
+    const std::size_t vendor = bytes.find("reference libFLAC");
+    ASSERT_NE(vendor, std::string::npos);
+    const std::size_t count = vendor + static_cast<unsigned char>(bytes[vendor - 4]);
+    ++bytes[count];
+    fixtures::WriteBytes(badComment, bytes);
+  }
+  // An Opus comment header with data after its fields that editors are to keep.
+  const fs::path tail = WriteLoop(folder / "tail.opus", Format::OggOpus);
+  {
+    std::string bytes = fixtures::ReadBytes(tail);
+    const std::size_t tags = bytes.find("OpusTags");
+    const std::size_t page = bytes.rfind("OggS", tags);
+    const loops::VorbisComment comment = loops::ParseVorbisComment(bytes.substr(tags + 8));
+    ASSERT_FALSE(comment.tail.empty());
+    const std::size_t at = bytes.find(comment.tail, tags + 8);
+    bytes[at] = '\x01';
+    MendOggPage(bytes, page);
+    fixtures::WriteBytes(tail, bytes);
+  }
+  // A tag of 200,000 frames: refused before any library parses it.
+  const fs::path huge = WriteLoop(folder / "huge.mp3", Format::Mp3);
+  {
+    std::vector<std::pair<std::string, std::string>> frames(200000, {"TXXX", "x"});
+    fixtures::WriteBytes(huge, Id3Tag(frames) + fixtures::ReadBytes(huge));
+  }
+  const struct {
+    fs::path path;
+    TagsOutcome outcome;
+    const char* reason;
+  } cases[] = {
+      {twoTagged, TagsOutcome::Kept, ""},
+      {twoTitled, TagsOutcome::Skipped, "It has 2 ID3 chunks"},
+      {noSize, TagsOutcome::Skipped, "Its ID3v2 frame \"TIT2\" gives no size."},
+      {pastTag, TagsOutcome::Skipped, "Its ID3v2 frame \"TIT2\" runs past the tag's end."},
+      {badComment, TagsOutcome::Skipped, "Its Vorbis comment's fields run past the comment."},
+      {tail, TagsOutcome::Skipped, "Its Vorbis comment is followed by"},
+      {huge, TagsOutcome::Skipped, "Its ID3v2 tag holds more than 10000 frames"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename());
+    const Snapshot before = SnapshotOf(c.path);
+    loops::LoopReading reading = ReadAs(c.path, 4);
+    reading.listening = loops::Listening{};
+    reading.listening->key = loops::Key{6, loops::Mode::Minor};
+    const tags::Tagging tagging = tags::TagLoopFile(c.path, reading, {});
+    EXPECT_EQ(tagging.outcome, c.outcome) << tagging.reason;
+    EXPECT_TRUE(tagging.reason.starts_with(c.reason)) << tagging.reason;
+    EXPECT_EQ(SnapshotOf(c.path), before);
+  }
+  // The second chunk's tempo and key were the file's own.
+  const tags::Tagging kept = tags::TagLoopFile(twoTagged, ReadAs(twoTagged, 4), {});
+  EXPECT_EQ(kept.existingTempo, "77");
+}
+
+// Nothing is written that was not heard or asked for: a WAV whose ID3 tempo is kept gets
+// its key, and no acid chunk of 0 beats at 0 BPM for the root note.
+TEST(Tagging, NoAcidChunkIsMadeForARootNoteAlone) {
+  fixtures::Folder folder;
+  const fs::path path = WriteLoop(folder / "loop.wav", Format::Wav);
+  fixtures::SetTempoTag(path, "100");  // 3 beats in its 2 s
+  loops::LoopReading reading = ReadAs(path, 4);
+  reading.listening = loops::Listening{};
+  reading.listening->key = loops::Key{9, loops::Mode::Minor};
+  const tags::Tagging tagging = tags::TagLoopFile(path, reading, {});
+  EXPECT_EQ(tagging.tempo, TagsOutcome::Kept);
+  EXPECT_EQ(tagging.key, TagsOutcome::Written);
+  EXPECT_EQ(tagging.outcome, TagsOutcome::Written);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  SF_LOOP_INFO loop{};
+  EXPECT_NE(sf_command(file, SFC_GET_LOOP_INFO, &loop, sizeof loop), SF_TRUE);
+  sf_close(file);
+  EXPECT_EQ(fixtures::ReadBytes(path).find("acid"), std::string::npos);
+  // And the next run finds both as they were left.
+  const tags::Tagging again = tags::TagLoopFile(path, reading, {});
+  EXPECT_EQ(again.tempo, TagsOutcome::Kept);
+  EXPECT_EQ(again.key, TagsOutcome::Unchanged);
 }
 
 }  // namespace

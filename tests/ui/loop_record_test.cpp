@@ -61,7 +61,8 @@ TEST(LoopRecord, TheToolsRecordsReadAsTheyWereWritten) {
                                        .onGrid = false,
                                        .trimMs = -12.5,
                                        .secondsHeard = reading.seconds};
-  const tags::Tagging failed{tags::TagsOutcome::Failed, "It may not be written.", {}};
+  tags::Tagging failed;
+  failed.reason = failed.failure = "It may not be written.";
   const loop_tool::RecordStyle json{.format = loop_tool::RecordFormat::Json, .tags = true};
   const auto record =
       ParseLoopRecord(loop_tool::RecordLine(json, "caf\xE9 \"x\".wav", reading, &failed));

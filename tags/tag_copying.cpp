@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tags/tempo_tags.h"
+#include "tags/tag_copying.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/flacfile.h>
@@ -14,30 +14,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <memory>
 
-#include "core/field_number.h"
-#include "loops/beat_count.h"
 #include "loops/file_bytes.h"
-#include "tags/coded_audio.h"
 #include "tags/riff_chunks.h"
+#include "tags/tag_reading.h"
 
 namespace tags {
 namespace {
 
+using loops::AudioFormat;
 using loops::ErrnoSentence;
 using loops::FormatId;
-using loops::SameBytesAt;
 using loops::SizeOf;
 
-constexpr const char* kTbpm = "TBPM";
-constexpr const char* kTkey = "TKEY";
-constexpr const char* kBpmField = "BPM";
-constexpr const char* kKeyField = "INITIALKEY";
 // Chunks that hold an ID3v2 tag; TagLib reads either spelling and writes "ID3 ".
 constexpr std::string_view kId3Chunks[] = {"ID3 ", "id3 "};
+
 bool Has(const std::vector<TagPlace>& places, TagPlace place) {
   return std::find(places.begin(), places.end(), place) != places.end();
 }
@@ -186,7 +179,7 @@ std::string CopyWithAcid(int fd, std::int64_t size, int copyFd, const TagWrites&
   }
   if (writes.Key(TagPlace::Acid) && writes.key) {
     acid.flags |= AcidChunk::kRootNote;
-    acid.rootNote = static_cast<std::uint16_t>(loops::AcidRootNote(*writes.key));
+    acid.rootNote = static_cast<std::uint16_t>(AcidRootNote(*writes.key));
   }
   const std::string acidBytes = AcidChunkBytes(acid);
 
@@ -248,17 +241,18 @@ std::string SetId3(const AudioFormat& format, const std::string& copyPath,
   const bool hadTag = id3.tag->header() != nullptr && !id3.tag->isEmpty();
   const auto version =
       hadTag && id3.tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
-  const auto replace = [&](const char* id, const std::string& text) {
+  const auto replace = [&](std::string_view name, const std::string& text) {
+    const TagLib::ByteVector id(name.data(), static_cast<unsigned int>(name.size()));
     id3.tag->removeFrames(id);
     auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::Latin1);
     frame->setText(text);
     id3.tag->addFrame(frame);
   };
   if (writes.Tempo(TagPlace::Id3)) {
-    replace(kTbpm, TempoText(TagPlace::Id3, writes.tempo));
+    replace(kTempoFrame, TempoText(TagPlace::Id3, writes.tempo));
   }
   if (writes.Key(TagPlace::Id3) && writes.key) {
-    replace(kTkey, loops::KeyText(*writes.key));
+    replace(kKeyFrame, KeyTagText(*writes.key));
   }
   // TagLib's plain save() would move WAV's LIST chunk, add an ID3v1 tag and make v2.3 into
   // v2.4: only the ID3v2 tag is written, nothing stripped or duplicated.
@@ -303,203 +297,16 @@ std::string SetVorbis(const AudioFormat& format, const std::string& copyPath,
     return "TagLib cannot read the copy's Vorbis comment.";
   }
   if (writes.Tempo(TagPlace::Vorbis)) {
-    xiph.comment->addField(kBpmField, TempoText(TagPlace::Vorbis, writes.tempo), true);
+    xiph.comment->addField(std::string(kTempoField), TempoText(TagPlace::Vorbis, writes.tempo),
+                           true);
   }
   if (writes.Key(TagPlace::Vorbis) && writes.key) {
-    xiph.comment->addField(kKeyField, loops::KeyText(*writes.key), true);
+    xiph.comment->addField(std::string(kKeyField), KeyTagText(*writes.key), true);
   }
   return xiph.file->save() ? std::string() : "TagLib could not save the copy's Vorbis comment.";
 }
 
-// The ID3v2 frames but those written, each as TagLib renders it.
-std::vector<TagLib::ByteVector> Id3FramesBut(const AudioFormat& format, const std::string& path,
-                                             const TagWrites& writes) {
-  std::vector<TagLib::ByteVector> frames;
-  const Id3File id3 = OpenId3(format, path, false);
-  if (id3.tag != nullptr) {
-    for (const TagLib::ID3v2::Frame* frame : id3.tag->frameList()) {
-      const bool written = (writes.Tempo(TagPlace::Id3) && frame->frameID() == kTbpm) ||
-                           (writes.Key(TagPlace::Id3) && frame->frameID() == kTkey);
-      if (!written) {
-        frames.push_back(frame->render());
-      }
-    }
-  }
-  return frames;
-}
-
-// The Vorbis comment's fields but those written, and its pictures.
-std::vector<TagLib::ByteVector> XiphBut(const AudioFormat& format, const std::string& path,
-                                        const TagWrites& writes) {
-  std::vector<TagLib::ByteVector> fields;
-  XiphFile xiph = OpenXiph(format, path, false);
-  if (xiph.comment != nullptr) {
-    for (const auto& [key, values] : xiph.comment->fieldListMap()) {
-      const bool written = (writes.Tempo(TagPlace::Vorbis) && key == kBpmField) ||
-                           (writes.Key(TagPlace::Vorbis) && key == kKeyField);
-      if (!written) {
-        for (const TagLib::String& value : values) {
-          TagLib::ByteVector field = key.data(TagLib::String::UTF8);
-          field.append('=');
-          field.append(value.data(TagLib::String::UTF8));
-          fields.push_back(field);
-        }
-      }
-    }
-    for (TagLib::FLAC::Picture* picture : xiph.comment->pictureList()) {
-      fields.push_back(picture->render());
-    }
-  }
-  if (format.id == FormatId::Flac && xiph.file) {
-    for (TagLib::FLAC::Picture* picture :
-         static_cast<TagLib::FLAC::File*>(xiph.file.get())->pictureList()) {
-      fields.push_back(picture->render());
-    }
-  }
-  return fields;
-}
-
-// Every chunk but the tempo's places, byte for byte and in order; the audio among them.
-std::optional<std::string> CompareChunks(int fd, int copyFd, bool acidWritten) {
-  const ChunkListing old = ListChunks(fd, SizeOf(fd));
-  const ChunkListing copy = ListChunks(copyFd, SizeOf(copyFd));
-  if (!old.file || !copy.file) {
-    return "The copy's chunks cannot be read.";
-  }
-  auto kept = [&](const Chunk& chunk) {
-    const bool id3 =
-        std::find(std::begin(kId3Chunks), std::end(kId3Chunks), chunk.id) != std::end(kId3Chunks);
-    return !id3 && !(acidWritten && chunk.id == kAcidId);
-  };
-  std::vector<const Chunk*> oldKept;
-  std::vector<const Chunk*> copyKept;
-  for (const Chunk& chunk : old.file->chunks) {
-    if (kept(chunk)) {
-      oldKept.push_back(&chunk);
-    }
-  }
-  for (const Chunk& chunk : copy.file->chunks) {
-    if (kept(chunk)) {
-      copyKept.push_back(&chunk);
-    }
-  }
-  if (oldKept.size() != copyKept.size()) {
-    return "The copy does not have the file's chunks.";
-  }
-  for (std::size_t i = 0; i < oldKept.size(); ++i) {
-    const Chunk& a = *oldKept[i];
-    const Chunk& b = *copyKept[i];
-    if (a.id != b.id || a.size != b.size ||
-        !SameBytesAt(fd, a.DataOffset(), copyFd, b.DataOffset(), a.size)) {
-      return "The copy's \"" + a.id + "\" chunk differs from the file's.";
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
-
-TaggableFile TaggableFormatOf(int fd) {
-  const AudioFormat* format = loops::FormatOfHead(loops::BytesAt(fd, 0, loops::kHeadBytes));
-  if (format == nullptr) {
-    return {nullptr, "It is not a " + loops::FormatNames(" or ") + " file."};
-  }
-  if (!format->Tagged()) {
-    return {nullptr, "Tags are not written into " + std::string(format->name) + " files."};
-  }
-  return {format, {}};
-}
-
-TempoTags ReadTempoTags(const AudioFormat& format, const std::string& path, int fd,
-                        double seconds) {
-  TempoTags held;
-  if (format.Keeps(TagPlace::Acid)) {
-    const ChunkListing listing = ListChunks(fd, SizeOf(fd));
-    if (!listing.file) {
-      return {{}, listing.error};
-    }
-    if (const Chunk* chunk = FindChunk(*listing.file, kAcidId)) {
-      if (const std::optional<AcidChunk> acid = ReadAcid(fd, *chunk)) {
-        std::optional<double> beats;
-        if (acid->beats > 0) {
-          beats = acid->beats;
-        } else if (const auto tempo = loops::UsableTempo(static_cast<double>(acid->tempo))) {
-          beats = loops::BeatsAtTempo(seconds, *tempo);
-        }
-        held.tempos.push_back(
-            {TagPlace::Acid, TempoText(TagPlace::Acid, static_cast<double>(acid->tempo)), beats});
-        if ((acid->flags & AcidChunk::kRootNote) != 0) {
-          const int tonic = ((acid->rootNote % 12) + 12) % 12;
-          held.keys.push_back({TagPlace::Acid, "root note " + std::to_string(acid->rootNote),
-                               loops::Key{tonic, loops::Mode::Major}, true});
-        }
-      }
-    }
-  }
-  if (format.Keeps(TagPlace::Id3)) {
-    const Id3File id3 = OpenId3(format, path, false);
-    if (!id3.file->isValid()) {
-      return {{}, "TagLib cannot read its tags."};
-    }
-    if (id3.tag != nullptr) {
-      for (const TagLib::ID3v2::Frame* frame : id3.tag->frameListMap()[kTbpm]) {
-        const std::string text = frame->toString().to8Bit(true);
-        held.tempos.push_back({TagPlace::Id3, text, BeatsOfTempoText(text, seconds)});
-      }
-      for (const TagLib::ID3v2::Frame* frame : id3.tag->frameListMap()[kTkey]) {
-        const std::string text = frame->toString().to8Bit(true);
-        held.keys.push_back({TagPlace::Id3, text, loops::KeyOfText(text)});
-      }
-    }
-  }
-  if (format.Keeps(TagPlace::Vorbis)) {
-    const XiphFile xiph = OpenXiph(format, path, false);
-    if (!xiph.file->isValid()) {
-      return {{}, "TagLib cannot read its tags."};
-    }
-    if (xiph.comment != nullptr && xiph.comment->contains(kBpmField)) {
-      for (const TagLib::String& value : xiph.comment->fieldListMap()[kBpmField]) {
-        const std::string text = value.to8Bit(true);
-        held.tempos.push_back({TagPlace::Vorbis, text, BeatsOfTempoText(text, seconds)});
-      }
-    }
-    if (xiph.comment != nullptr && xiph.comment->contains(kKeyField)) {
-      for (const TagLib::String& value : xiph.comment->fieldListMap()[kKeyField]) {
-        const std::string text = value.to8Bit(true);
-        held.keys.push_back({TagPlace::Vorbis, text, loops::KeyOfText(text)});
-      }
-    }
-  }
-  return held;
-}
-
-std::string TempoText(TagPlace place, double tempo) {
-  switch (place) {
-    case TagPlace::Id3:
-      // TBPM is an integer by the ID3v2 standard.
-      return core::FormatFieldNumberExactly(std::floor(tempo + 0.5));
-    case TagPlace::Vorbis:
-      return core::FormatFieldNumber(tempo, true);
-    case TagPlace::Acid: {
-      // The shortest decimal that reads back as the same float.
-      char text[32];
-      const auto written = std::to_chars(text, text + sizeof text, static_cast<float>(tempo));
-      return std::string(text, written.ptr);
-    }
-  }
-  return {};
-}
-
-std::optional<double> BeatsOfTempoText(std::string_view text, double seconds) {
-  if (const auto tempo = loops::TempoInTag(text)) {
-    return loops::BeatsAtTempo(seconds, *tempo);
-  }
-  return std::nullopt;
-}
-
-bool SameKey(const PlacedKey& placed, loops::Key key) {
-  return placed.key && (placed.tonicOnly ? placed.key->tonic == key.tonic : *placed.key == key);
-}
 
 bool TagWrites::Tempo(TagPlace place) const {
   return Has(tempoPlaces, place);
@@ -525,26 +332,6 @@ std::string WriteTaggedCopy(const AudioFormat& format, int fd, std::int64_t size
     error = SetVorbis(format, copyPath, writes);
   }
   return error;
-}
-
-std::optional<std::string> CompareCopy(const AudioFormat& format, const std::string& path, int fd,
-                                       const std::string& copyPath, int copyFd,
-                                       const TagWrites& writes) {
-  std::optional<std::string> difference =
-      format.check == loops::AudioCheck::Chunks
-          ? CompareChunks(fd, copyFd, writes.Any(TagPlace::Acid))
-          : CompareCodedAudio(format, fd, copyFd);
-  if (difference) {
-    return difference;
-  }
-  if (format.Keeps(TagPlace::Vorbis)) {
-    if (XiphBut(format, path, writes) != XiphBut(format, copyPath, writes)) {
-      return "The copy's Vorbis comment or pictures differ from the file's.";
-    }
-  } else if (Id3FramesBut(format, path, writes) != Id3FramesBut(format, copyPath, writes)) {
-    return "The copy's ID3v2 frames differ from the file's.";
-  }
-  return std::nullopt;
 }
 
 }  // namespace tags

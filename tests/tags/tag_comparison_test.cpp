@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A tagged copy against its file: the copy is made with the tempo alone changed, and a copy
-// that lost or changed anything else is refused.
+// A tagged copy against its file: the copy is made with the tempo and the key alone
+// changed, and a copy that lost or changed anything else is refused.
 
-#include "tags/tempo_tags.h"
+#include "tags/tag_comparison.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,34 +19,27 @@
 #include <vector>
 
 #include "tags/riff_chunks.h"
+#include "tags/tag_copying.h"
+#include "tags/tag_reading.h"
 #include "tests/loops/fixtures.h"
+#include "tests/tags/open_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fixtures::Format;
-using loops::TagPlace;
+using tags::TagPlace;
 
-// An open file, closed with the object.
-struct Open {
-  explicit Open(const fs::path& path, int flags = O_RDONLY) : fd(open(path.c_str(), flags, 0644)) {}
-  ~Open() { close(fd); }
-  int fd;
-};
-
-const loops::AudioFormat& FormatOf(const fs::path& path) {
-  const Open file(path);
-  const tags::TaggableFile taggable = tags::TaggableFormatOf(file.fd);
-  EXPECT_NE(taggable.format, nullptr) << taggable.error;
-  return *taggable.format;
-}
+using tag_fixtures::FormatOf;
+using tag_fixtures::Open;
 
 // The file's copy with the tempo and the key written as a tagging run writes them, then
 // `spoil` done to it; what CompareCopy says of it.
 std::optional<std::string> CompareSpoiled(const fs::path& path,
                                           const std::function<void(const fs::path&)>& spoil) {
   const loops::AudioFormat& format = FormatOf(path);
-  const std::vector<TagPlace> places(format.Places().begin(), format.Places().end());
+  const auto written = tags::TagsOf(format.id).Places();
+  const std::vector<TagPlace> places(written.begin(), written.end());
   const tags::TagWrites writes{places, 4, 120, places, loops::Key{9, loops::Mode::Minor}};
   const fs::path copy = path.parent_path() / ("copy" + path.extension().string());
   {
@@ -59,7 +52,7 @@ std::optional<std::string> CompareSpoiled(const fs::path& path,
   spoil(copy);
   const Open file(path);
   const Open out(copy);
-  return tags::CompareCopy(format, path, file.fd, copy, out.fd, writes);
+  return tags::CompareCopy(format, file.fd, out.fd, writes);
 }
 
 void FlipByteAt(const fs::path& path, std::size_t at) {
@@ -90,7 +83,7 @@ void SetId3Title(const fs::path& path, const char* title) {
   }
 }
 
-TEST(TempoTags, ACopyThatLostOrChangedAnythingButTheTempoIsRefused) {
+TEST(TagComparison, ACopyThatLostOrChangedAnythingButTheTempoIsRefused) {
   fixtures::Folder folder;
   const auto tagged = [&](Format format, const char* name) {
     const fs::path path = folder / name;
@@ -142,65 +135,6 @@ TEST(TempoTags, ACopyThatLostOrChangedAnythingButTheTempoIsRefused) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(CompareSpoiled(c.path, [](const fs::path&) {}), std::nullopt);
     EXPECT_NE(CompareSpoiled(c.path, c.spoil), std::nullopt);
-  }
-}
-
-// The acid chunk goes in before the audio; one the file had, before or after the audio, is
-// replaced, so that the copy has one; the RIFF size counts what the copy holds.
-TEST(TempoTags, TheAcidChunkIsOneBeforeTheAudioWhereverTheFileHadIt) {
-  fixtures::Folder folder;
-  const fs::path plain = folder / "plain.wav";
-  fixtures::WriteLoop(plain, Format::Wav, {.tempo = 120, .beats = 4});
-  const std::string acid = tags::AcidChunkBytes(tags::AcidChunk{.beats = 2, .tempo = 60});
-  const std::string bytes = fixtures::ReadBytes(plain);
-  const auto riffSized = [](std::string file) {
-    const auto size = static_cast<std::uint32_t>(file.size() - 8);
-    for (int i = 0; i < 4; ++i) {
-      file[4 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i) & 0xFF);
-    }
-    return file;
-  };
-  const std::size_t data = bytes.find("data");
-  const struct {
-    std::string file;
-    const char* why;
-  } cases[] = {
-      {bytes, "none"},
-      {riffSized(bytes + acid), "one after the audio"},
-      {riffSized(bytes.substr(0, data) + acid + bytes.substr(data) + acid), "one on each side"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    const fs::path path = folder / "loop.wav";
-    fixtures::WriteBytes(path, c.file);
-    const fs::path copy = folder / "copy.wav";
-    {
-      const Open file(path);
-      const Open out(copy, O_RDWR | O_CREAT | O_TRUNC);
-      ASSERT_EQ(
-          tags::WriteTaggedCopy(FormatOf(path), file.fd, static_cast<std::int64_t>(c.file.size()),
-                                copy, out.fd, tags::TagWrites{{TagPlace::Acid}, 4, 120}),
-          "");
-    }
-    const std::string written = fixtures::ReadBytes(copy);
-    const Open out(copy);
-    const tags::ChunkListing listing =
-        tags::ListChunks(out.fd, static_cast<std::int64_t>(written.size()));
-    ASSERT_TRUE(listing.file) << listing.error;
-    EXPECT_EQ(listing.file->formEnd, static_cast<std::int64_t>(written.size()));
-    std::vector<std::string> ids;
-    for (const tags::Chunk& chunk : listing.file->chunks) {
-      ids.push_back(chunk.id);
-    }
-    EXPECT_EQ(ids, (std::vector<std::string>{"fmt ", "acid", "data"}));
-    const std::optional<tags::AcidChunk> read =
-        tags::ReadAcid(out.fd, *tags::FindChunk(*listing.file, "acid"));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->beats, 4u);
-    EXPECT_EQ(read->tempo, 120.0f);
-    // The audio is the file's, byte for byte: the data chunk to its end.
-    const std::string audio = bytes.substr(data);
-    EXPECT_TRUE(written.substr(written.find("data")) == audio);
   }
 }
 
