@@ -20,10 +20,10 @@ FilePool::~FilePool() {
   }
 }
 
-void FilePool::Add(std::size_t index, std::string path) {
+void FilePool::Add(std::size_t index, std::string path, std::string relative) {
   {
     const std::lock_guard lock(mutex_);
-    waiting_.push_back({index, std::move(path)});
+    waiting_.push_back({index, std::move(path), std::move(relative)});
   }
   queued_.notify_one();
 }
@@ -54,6 +54,7 @@ void FilePool::Serve() {
     }
     FileOutcome outcome;
     outcome.path = std::move(job.path);
+    outcome.relative = std::move(job.relative);
     work_(outcome);
     {
       const std::lock_guard lock(mutex_);

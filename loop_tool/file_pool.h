@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "conform/conforming.h"
 #include "loops/loop_reading.h"
 #include "tags/tag_policy.h"
 
@@ -24,8 +25,10 @@ namespace loop_tool {
 
 struct FileOutcome {
   std::string path;
+  std::string relative;  // its folder within the input folder it was found in
   loops::LoopResult result;
-  std::optional<tags::Tagging> tagging;  // with --write-tags, for a file that was read
+  std::optional<tags::Tagging> tagging;         // with --write-tags, for a file that was read
+  std::optional<conform::Conformed> conformed;  // with --to, for a file that was read
   // Something to say about the walk instead of a file's record: a line for standard error.
   std::optional<std::string> notice;
 };
@@ -42,7 +45,7 @@ class FilePool {
   FilePool& operator=(const FilePool&) = delete;
 
   // The file to work on as number `index`; indices run 0, 1, 2... with no gaps.
-  void Add(std::size_t index, std::string path);
+  void Add(std::size_t index, std::string path, std::string relative = {});
   // An outcome known without work (a folder that cannot be listed, a notice).
   void Settle(std::size_t index, FileOutcome outcome);
   // Waits for outcome number `index`.
@@ -52,6 +55,7 @@ class FilePool {
   struct Job {
     std::size_t index;
     std::string path;
+    std::string relative;
   };
   void Serve();
 

@@ -29,15 +29,21 @@ WalkItem FolderError(const std::string& folder, int error) {
 
 }  // namespace
 
-FileWalk::FileWalk(std::vector<std::string> inputs, bool recursive, bool removeLeftovers)
-    : inputs_(std::move(inputs)), recursive_(recursive), removeLeftovers_(removeLeftovers) {}
+FileWalk::FileWalk(std::vector<std::string> inputs, bool recursive, bool removeLeftovers,
+                   const std::string& leaveOut)
+    : inputs_(std::move(inputs)), recursive_(recursive), removeLeftovers_(removeLeftovers) {
+  struct stat status {};
+  if (!leaveOut.empty() && stat(leaveOut.c_str(), &status) == 0) {
+    leftOut_ = std::pair{status.st_dev, status.st_ino};
+  }
+}
 
-std::optional<WalkItem> FileWalk::Enter(const std::string& folder) {
+std::optional<WalkItem> FileWalk::Enter(const std::string& folder, const std::string& relative) {
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) {
     return FolderError(folder, errno);
   }
-  Level level{folder, {}, 0, 0};
+  Level level{folder, relative, {}, 0, 0};
   errno = 0;
   while (const dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
@@ -78,14 +84,18 @@ std::optional<WalkItem> FileWalk::Next() {
       if (lstat(path.c_str(), &status) != 0) {
         // Gone since the listing, or unreadable: an audio file says so when read.
         if (loops::HasAudioExtension(name)) {
-          return WalkItem{WalkItem::Kind::File, path, {}};
+          return WalkItem{WalkItem::Kind::File, path, {}, level.relative};
         }
         continue;
       }
       if (S_ISDIR(status.st_mode)) {
+        if (leftOut_ == std::pair{status.st_dev, status.st_ino}) {
+          continue;
+        }
         if (!recursive_) {
           ++level.foldersLeft;
-        } else if (auto failed = Enter(path)) {
+        } else if (auto failed =
+                       Enter(path, level.relative.empty() ? name : Join(level.relative, name))) {
           return failed;
         }
         continue;
@@ -101,7 +111,7 @@ std::optional<WalkItem> FileWalk::Next() {
         }
       }
       if (loops::HasAudioExtension(name)) {
-        return WalkItem{WalkItem::Kind::File, path, {}};
+        return WalkItem{WalkItem::Kind::File, path, {}, level.relative};
       }
       continue;
     }
@@ -111,7 +121,7 @@ std::optional<WalkItem> FileWalk::Next() {
     const std::string& input = inputs_[nextInput_++];
     struct stat status {};
     if (input != kStandardInput && stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      if (auto failed = Enter(input)) {
+      if (auto failed = Enter(input, {})) {
         return failed;
       }
       continue;

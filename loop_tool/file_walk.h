@@ -8,8 +8,11 @@
 // not. Links to folders are never followed inside a folder, so a link that loops cannot
 // loop the walk. Memory holds the names of one folder per level, not the run's.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace loop_tool {
@@ -23,13 +26,18 @@ struct WalkItem {
   Kind kind = Kind::File;
   std::string path;
   std::string text;
+  // A file's folder within the input folder it was found in ("Breaks/Old"; empty for a
+  // file named as an input or at an input folder's top).
+  std::string relative = {};
 };
 
 class FileWalk {
  public:
   // `removeLeftovers`: the temporary files of killed tagging runs met in a folder are
-  // removed (loop_tool/file_replacement.h).
-  FileWalk(std::vector<std::string> inputs, bool recursive, bool removeLeftovers = false);
+  // removed (loop_tool/file_replacement.h). `leaveOut`: a folder never entered within an
+  // input folder (where a run puts its copies, lest it read them as it makes them).
+  FileWalk(std::vector<std::string> inputs, bool recursive, bool removeLeftovers = false,
+           const std::string& leaveOut = {});
 
   // The next item, nothing when the walk is over:
   //   a folder's subfolders left unread without `recursive`, after its files:
@@ -41,17 +49,19 @@ class FileWalk {
  private:
   struct Level {
     std::string folder;
+    std::string relative;  // within the input folder
     std::vector<std::string> names;
     std::size_t next = 0;
     std::size_t foldersLeft = 0;  // subfolders not entered
   };
   // Lists a folder onto the stack; an error item when it cannot be read.
-  std::optional<WalkItem> Enter(const std::string& folder);
+  std::optional<WalkItem> Enter(const std::string& folder, const std::string& relative);
 
   std::vector<std::string> inputs_;
   std::size_t nextInput_ = 0;
   bool recursive_;
   bool removeLeftovers_;
+  std::optional<std::pair<dev_t, ino_t>> leftOut_;
   std::vector<Level> levels_;
 };
 

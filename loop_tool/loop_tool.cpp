@@ -51,6 +51,25 @@ class TagsSummary {
   Counted key_{};
 };
 
+// "3 made, 1 skipped, 0 failed"; a dry run's "would make".
+class ConformSummary {
+ public:
+  explicit ConformSummary(bool dryRun) : dryRun_(dryRun) {}
+  void Count(conform::ConformOutcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
+  std::string Line() const {
+    using enum conform::ConformOutcome;
+    const auto of = [&](conform::ConformOutcome outcome) {
+      return std::to_string(counts_[static_cast<std::size_t>(outcome)]);
+    };
+    return (dryRun_ ? of(WouldMake) + " would make" : of(Made) + " made") + ", " + of(Skipped) +
+           " skipped, " + of(Failed) + " failed";
+  }
+
+ private:
+  bool dryRun_;
+  std::array<std::size_t, static_cast<std::size_t>(conform::ConformOutcome::Failed) + 1> counts_{};
+};
+
 // The work on one file, in a worker: read it, and with --write-tags tag it.
 void WorkOn(FileOutcome& outcome, const ToolOptions& options, std::istream& standardInput) {
   const std::string& path = outcome.path;
@@ -64,6 +83,16 @@ void WorkOn(FileOutcome& outcome, const ToolOptions& options, std::istream& stan
     }
     return;
   }
+  if (options.conform && path == kStandardInput) {
+    outcome.result = loops::ReadLoopBytes(
+        std::string{std::istreambuf_iterator<char>(standardInput), {}}, path, options.loop);
+    if (outcome.result.reading) {
+      conform::Conformed refused;
+      refused.reason = "Standard input is no file to make a copy of.";
+      outcome.conformed = refused;
+    }
+    return;
+  }
   if (options.writeTags && tags::IsTemporaryName(std::filesystem::path(path).filename().string())) {
     outcome.result.error = "It is a temporary file a tagging run left, not audio.";
     return;
@@ -73,6 +102,11 @@ void WorkOn(FileOutcome& outcome, const ToolOptions& options, std::istream& stan
     const tags::TaggingOptions tagging{
         .force = options.force, .dryRun = options.dryRun, .range = options.loop.range};
     outcome.tagging = tags::TagLoopFile(path, *outcome.result.reading, tagging);
+  }
+  if (options.conform && outcome.result.reading) {
+    outcome.conformed = conform::ConformLoopFile(
+        path, *outcome.result.reading, std::filesystem::path(options.out) / outcome.relative,
+        *options.conform);
   }
 }
 
@@ -84,7 +118,9 @@ class Reporter {
         console_(console),
         progress_(console.err, options.quiet ? Terminal::None : console.terminal, console.out),
         summary_(options.dryRun),
-        writeTags_(options.writeTags) {
+        conformSummary_(options.dryRun),
+        writeTags_(options.writeTags),
+        conform_(options.conform.has_value()) {
     console_.out << HeaderLine(style_);
   }
 
@@ -107,9 +143,13 @@ class Reporter {
       if (writeTags_) {
         summary_.Count(tags::TagsOutcome::Failed, std::nullopt);
       }
+      if (conform_) {
+        conformSummary_.Count(conform::ConformOutcome::Failed);
+      }
     } else {
       const tags::Tagging* tagged = outcome.tagging ? &*outcome.tagging : nullptr;
-      console_.out << RecordLine(style_, outcome.path, *result.reading, tagged);
+      const conform::Conformed* conformed = outcome.conformed ? &*outcome.conformed : nullptr;
+      console_.out << RecordLine(style_, outcome.path, *result.reading, tagged, conformed);
       if (tagged != nullptr) {
         summary_.Count(tagged->tempo, tagged->key);
         failures_ += tagged->outcome == tags::TagsOutcome::Failed ? 1 : 0;
@@ -118,6 +158,14 @@ class Reporter {
         // or kept is the record's alone.
         if (!tagged->failure.empty() && style_.format != RecordFormat::Json) {
           Say(outcome.path, tagged->failure);
+        }
+      }
+      if (conformed != nullptr) {
+        conformSummary_.Count(conformed->outcome);
+        const bool failed = conformed->outcome == conform::ConformOutcome::Failed;
+        failures_ += failed ? 1 : 0;
+        if (failed && style_.format != RecordFormat::Json) {
+          Say(outcome.path, conformed->reason);
         }
       }
     }
@@ -131,6 +179,9 @@ class Reporter {
     if (writeTags_) {
       console_.err << kToolName << ": " << summary_.Line() << "\n" << std::flush;
     }
+    if (conform_) {
+      console_.err << kToolName << ": " << conformSummary_.Line() << "\n" << std::flush;
+    }
     return failures_ == 0 ? kEveryFileRead : kSomeFileNotRead;
   }
 
@@ -138,6 +189,7 @@ class Reporter {
   static RecordStyle StyleOf(const ToolOptions& options) {
     RecordStyle style = options.style;
     style.tags = options.writeTags;
+    style.conform = options.conform.has_value();
     return style;
   }
   void Say(std::string_view path, std::string_view text) {
@@ -149,7 +201,9 @@ class Reporter {
   const ToolConsole& console_;
   Progress progress_;
   TagsSummary summary_;
+  ConformSummary conformSummary_;
   bool writeTags_;
+  bool conform_;
   std::size_t failures_ = 0;  // files not read, or not tagged as asked
 };
 
@@ -176,12 +230,22 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t window = kInFlightPerJob * std::size_t{jobs} + kInFlightExtra;
   Reporter reporter(options, console);
-  if (options.writeTags && !options.dryRun) {
+  const bool writing = (options.writeTags || options.conform) && !options.dryRun;
+  if (writing) {
     // Interrupted, a run leaves no copy half-written behind.
     tags::RemoveCopiesOnInterrupt();
   }
-  // Writing replaces files through temporary ones; the walk removes those a killed run left.
-  FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun);
+  if (options.conform && !options.dryRun) {
+    // The copies' folder is there before the walk, which leaves it out; the temporary files
+    // a killed run left in it go.
+    std::error_code ignored;  // each copy says why its folder cannot be made
+    std::filesystem::create_directories(options.out, ignored);
+    for (FileWalk copies({options.out}, true, true); copies.Next();) {
+    }
+  }
+  // Writing goes through temporary files; the walk removes those a killed run left.
+  FileWalk walk(options.inputs, options.recursive, options.writeTags && !options.dryRun,
+                options.conform ? options.out : std::string());
   FilePool pool(jobs, [&](FileOutcome& outcome) { WorkOn(outcome, options, console.in); });
   std::size_t issued = 0;
   std::size_t reported = 0;
@@ -192,7 +256,7 @@ int RunLoopTool(const std::vector<std::string>& arguments, const ToolConsole& co
       if (!item) {
         walkOver = true;
       } else if (item->kind == WalkItem::Kind::File) {
-        pool.Add(issued++, std::move(item->path));
+        pool.Add(issued++, std::move(item->path), std::move(item->relative));
       } else {
         // Known without reading: a folder that cannot be listed, or a notice.
         FileOutcome outcome;

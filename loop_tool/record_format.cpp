@@ -75,6 +75,7 @@ struct Record {
   bool full;
   loops::KeyNotation notation;
   const tags::Tagging* tagging;
+  const conform::Conformed* conformed;
 };
 
 std::string Text(double value, bool full) {
@@ -237,6 +238,23 @@ Value TaggingText(const Record& record, std::string tags::Tagging::*text) {
              : Absent{};
 }
 
+// What --to made of the file: its copy's shape where it has one.
+const conform::Shape* ShapeOf(const Record& record) {
+  return record.conformed != nullptr && record.conformed->shaped ? &record.conformed->shape
+                                                                 : nullptr;
+}
+
+template <typename Get>
+Value OfShape(const Record& record, Get get) {
+  const conform::Shape* shape = ShapeOf(record);
+  return shape != nullptr ? Value(get(*shape)) : nullptr;
+}
+
+std::string ConformOutcomeOf(const Record& record) {
+  return std::string(conform::ConformOutcomeName(
+      record.conformed != nullptr ? record.conformed->outcome : conform::ConformOutcome::Failed));
+}
+
 // How a column shows in the table: its heading, its width (negative: left-aligned; 0: the
 // last, as wide as it is), and its text. A column without a heading is not in the table.
 struct TableCell {
@@ -247,7 +265,7 @@ struct TableCell {
 
 // Which records have a column: every one; those of files listened to (not with --fast);
 // those of a --write-tags run.
-enum class Part { Always, Heard, Tags };
+enum class Part { Always, Heard, Tags, Conform };
 // Whether a column is in CSV too, or only in JSON (a list has no CSV cell).
 enum class InCsv { Yes, No };
 
@@ -260,7 +278,7 @@ struct Column {
 };
 
 // In the order of the JSON and CSV records; the table has its own order, below.
-constexpr std::array<Column, 32> kColumns = {{
+constexpr std::array<Column, 41> kColumns = {{
     {"path",
      [](const Record& r) -> Value { return std::string(r.path); },
      {"FILE", 0, [](const Record& r) { return std::string(r.path); }}},
@@ -387,6 +405,65 @@ constexpr std::array<Column, 32> kColumns = {{
      [](const Record& r) -> Value { return std::string(tags::TagsOutcomeName(TagsOutcomeOf(r))); },
      {},
      Part::Tags},
+    {"conformed",
+     [](const Record& r) -> Value {
+       return r.conformed != nullptr && !r.conformed->path.empty() ? Value(r.conformed->path)
+                                                                    : nullptr;
+     },
+     {},
+     Part::Conform},
+    {"beats_out",
+     [](const Record& r) -> Value { return OfShape(r, [](const conform::Shape& s) { return s.beatsOut; }); },
+     {"BEATS OUT", 9,
+      [](const Record& r) {
+        return ShapeOf(r) != nullptr ? Number(ShapeOf(r)->beatsOut) : std::string("-");
+      }},
+     Part::Conform},
+    {"frames_out",
+     [](const Record& r) -> Value {
+       return OfShape(r, [](const conform::Shape& s) { return s.framesOut; });
+     },
+     {},
+     Part::Conform},
+    {"tempo_out",
+     [](const Record& r) -> Value { return OfShape(r, [](const conform::Shape& s) { return s.tempoOut; }); },
+     {"TEMPO OUT", 12,
+      [](const Record& r) {
+        return ShapeOf(r) != nullptr ? Text(ShapeOf(r)->tempoOut, r.full) : std::string("-");
+      }},
+     Part::Conform},
+    {"stretch",
+     [](const Record& r) -> Value { return OfShape(r, [](const conform::Shape& s) { return s.stretch; }); },
+     {"STRETCH", 8,
+      [](const Record& r) {
+        return ShapeOf(r) != nullptr ? core::FormatFieldNumber(ShapeOf(r)->stretch, true)
+                                     : std::string("-");
+      }},
+     Part::Conform},
+    {"method",
+     [](const Record& r) -> Value {
+       return ShapeOf(r) != nullptr ? Value(std::string(conform::MethodName(r.conformed->method))) : nullptr;
+     },
+     {},
+     Part::Conform},
+    {"key_out",
+     [](const Record& r) -> Value {
+       const conform::Shape* shape = ShapeOf(r);
+       return shape != nullptr && shape->keyOut ? Value(loops::KeyName(*shape->keyOut)) : nullptr;
+     },
+     {},
+     Part::Conform},
+    {"conform_reason",
+     [](const Record& r) -> Value {
+       return r.conformed != nullptr && !r.conformed->reason.empty() ? Value(r.conformed->reason)
+                                                                      : Absent{};
+     },
+     {},
+     Part::Conform},
+    {"conform",
+     [](const Record& r) -> Value { return ConformOutcomeOf(r); },
+     {"COPY", -10, ConformOutcomeOf},
+     Part::Conform},
 }};
 
 // A column by its key; a key no column has does not compile.
@@ -401,11 +478,12 @@ consteval const Column* ColumnNamed(std::string_view key) {
 
 // The table reads from the tempo, the one number a person looks for, and where the file
 // is off its grid the grid's tempo and the trim beside it, to the file.
-constexpr std::array<const Column*, 10> kTableOrder = {
-    ColumnNamed("tempo"),   ColumnNamed("grid_tempo"), ColumnNamed("trim_ms"),
-    ColumnNamed("beats"),   ColumnNamed("beats_from"), ColumnNamed("key_text"),
-    ColumnNamed("seconds"), ColumnNamed("tags_tempo"), ColumnNamed("tags_key"),
-    ColumnNamed("path")};
+constexpr std::array<const Column*, 14> kTableOrder = {
+    ColumnNamed("tempo"),     ColumnNamed("grid_tempo"), ColumnNamed("trim_ms"),
+    ColumnNamed("beats"),     ColumnNamed("beats_from"), ColumnNamed("key_text"),
+    ColumnNamed("seconds"),   ColumnNamed("tags_tempo"), ColumnNamed("tags_key"),
+    ColumnNamed("beats_out"), ColumnNamed("tempo_out"),  ColumnNamed("stretch"),
+    ColumnNamed("conform"),   ColumnNamed("path")};
 
 std::string Cell(std::string_view text, int width) {
   const auto size = static_cast<int>(text.size());
@@ -423,6 +501,8 @@ bool Shown(const Column& column, const RecordStyle& style) {
       return style.listening;
     case Part::Tags:
       return style.tags;
+    case Part::Conform:
+      return style.conform;
   }
   return true;
 }
@@ -469,8 +549,9 @@ std::string HeaderLine(const RecordStyle& style) {
 }
 
 std::string RecordLine(const RecordStyle& style, std::string_view path,
-                       const loops::LoopReading& reading, const tags::Tagging* tagging) {
-  const Record record{path, reading, style.full, style.keyNotation, tagging};
+                       const loops::LoopReading& reading, const tags::Tagging* tagging,
+                       const conform::Conformed* conformed) {
+  const Record record{path, reading, style.full, style.keyNotation, tagging, conformed};
   switch (style.format) {
     case RecordFormat::Json: {
       std::string line;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "conform/conforming.h"
 #include "loops/loop_reading.h"
 #include "tags/tag_policy.h"
 
@@ -31,6 +32,11 @@ struct RecordStyle {
   // The table has TEMPO TAG and KEY TAG before FILE, which stays last as the one column of
   // any width.
   bool tags = false;
+  // `conform`: the records say what --to made: JSON and CSV gain "conformed" (the copy's
+  // path), "beats_out", "frames_out", "tempo_out", "stretch" (its length over the loop's),
+  // "method", "key_out", "conform_reason" and "conform" (made, would-make, skipped,
+  // failed); the table BEATS OUT, TEMPO OUT, STRETCH and COPY before FILE.
+  bool conform = false;
   // How key_text and the table's KEY name a key (the JSON "key" is always the standard name).
   loops::KeyNotation keyNotation = loops::KeyNotation::Standard;
 };
@@ -55,7 +61,8 @@ std::string HeaderLine(const RecordStyle& style);
 // become the escapes \udc80 to \udcff in JSON (as Python's surrogateescape reads them
 // back to the same bytes), and stay as they are in the table and CSV.
 std::string RecordLine(const RecordStyle& style, std::string_view path,
-                       const loops::LoopReading& reading, const tags::Tagging* tagging = nullptr);
+                       const loops::LoopReading& reading, const tags::Tagging* tagging = nullptr,
+                       const conform::Conformed* conformed = nullptr);
 
 // A file that could not be read: its JSON record {"path":...,"error":...}. (The table and
 // CSV report errors on standard error, through ErrorMessage.)

@@ -27,6 +27,10 @@ std::optional<double> WholeNumber(std::string_view text) {
   return read.value;
 }
 
+std::string Tempo(double tempo) {
+  return core::FormatFieldNumberExactly(tempo);
+}
+
 class Parser {
  public:
   explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
@@ -54,9 +58,27 @@ class Parser {
     if (problem_.empty() && !options_.help && !options_.version && options_.inputs.empty()) {
       problem_ = "no file or folder to read.";
     }
-    if (problem_.empty() && !options_.writeTags && (options_.force || options_.dryRun)) {
-      problem_ =
-          std::string(options_.force ? "--force" : "--dry-run") + " goes with --write-tags only.";
+    const bool conforming = to_.has_value();
+    if (problem_.empty() && conforming && options_.writeTags) {
+      problem_ = "--to and --write-tags go in runs of their own.";
+    }
+    if (problem_.empty() && conforming && options_.out.empty()) {
+      problem_ = "--to needs --out, the folder the copies go to.";
+    }
+    if (problem_.empty() && !conforming && !conformOnly_.empty()) {
+      problem_ = conformOnly_ + " goes with --to only.";
+    }
+    if (problem_.empty() && !options_.writeTags && !conforming &&
+        (options_.force || options_.dryRun)) {
+      problem_ = std::string(options_.force ? "--force" : "--dry-run") +
+                 " goes with --write-tags or --to only.";
+    }
+    if (problem_.empty() && conforming) {
+      conform_.tempo = *to_;
+      conform_.force = options_.force;
+      conform_.dryRun = options_.dryRun;
+      conform_.range = options_.loop.range;
+      options_.conform = conform_;
     }
     if (!problem_.empty()) {
       return {std::nullopt, problem_};
@@ -70,12 +92,12 @@ class Parser {
   void Shorts(const std::string& argument) {
     for (std::size_t i = 1; i < argument.size() && problem_.empty(); ++i) {
       const char letter = argument[i];
-      if (letter == 'j') {
+      if (letter == 'j' || letter == 'o') {
         std::optional<std::string> value;
         if (i + 1 < argument.size()) {
           value = argument.substr(i + 1);
         }
-        Jobs("-j", value);
+        letter == 'j' ? Jobs("-j", value) : Out("-o", value);
         return;
       }
       if (!Flag(std::string("-") + letter)) {
@@ -93,6 +115,19 @@ class Parser {
       Jobs(name, value);
     } else if (name == "--key-notation") {
       Notation(name, value);
+    } else if (name == "--to") {
+      To(name, value);
+    } else if (name == "--out") {
+      Out(name, value);
+    } else if (name == "--out-format") {
+      OutFormat(name, value);
+    } else if (name == "--rate") {
+      Whole(name, value, 8000, 384000, [&](int rate) { conform_.rate = rate; });
+    } else if (name == "--bits") {
+      Whole(name, value, 16, 24, [&](int bits) { conform_.bits = bits; });
+      if (conform_.bits && *conform_.bits != 16 && *conform_.bits != 24) {
+        problem_ = name + " takes 16 or 24.";
+      }
     } else if (value) {
       problem_ = Flag(name) ? name + " takes no value." : "unknown option " + name + ".";
     } else if (!Flag(name)) {
@@ -117,6 +152,15 @@ class Parser {
       options_.dryRun = true;
     } else if (name == "--full") {
       options_.style.full = true;
+    } else if (name == "--keep-count") {
+      conform_.keepCount = true;
+      conformOnly_ = name;
+    } else if (name == "--tape") {
+      conform_.method = conform::Method::Tape;
+      conformOnly_ = name;
+    } else if (name == "--mono") {
+      conform_.mono = true;
+      conformOnly_ = name;
     } else if (name == "--fast") {
       options_.loop.listen = false;
       options_.style.listening = false;
@@ -155,6 +199,67 @@ class Parser {
       return;
     }
     options_.loop.beats = *beats;
+  }
+
+  void To(const std::string& name, const std::optional<std::string>& given) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    const std::optional<double> tempo = WholeNumber(*text);
+    if (!tempo || !loops::MusicalTempo(*tempo)) {
+      problem_ = name + " takes a tempo from " + Tempo(loops::kMusicalTempos.min) + " up to " +
+                 Tempo(loops::kMusicalTempos.max) + " BPM, not \"" + *text + "\".";
+      return;
+    }
+    to_ = *tempo;
+  }
+
+  void Out(const std::string& name, const std::optional<std::string>& given) {
+    if (const auto text = Value(name, given)) {
+      if (text->empty()) {
+        problem_ = name + " takes a folder.";
+      }
+      options_.out = *text;
+      conformOnly_ = name;
+    }
+  }
+
+  void OutFormat(const std::string& name, const std::optional<std::string>& given) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    if (*text == "wav") {
+      conform_.format = conform::OutFormat::Wav;
+    } else if (*text == "aiff") {
+      conform_.format = conform::OutFormat::Aiff;
+    } else if (*text == "flac") {
+      conform_.format = conform::OutFormat::Flac;
+    } else {
+      problem_ = name + " takes wav, aiff or flac, not \"" + *text + "\".";
+    }
+    conformOnly_ = name;
+  }
+
+  // A whole number from `low` to `high`, handed to `take`.
+  template <typename Take>
+  void Whole(const std::string& name, const std::optional<std::string>& given, int low, int high,
+             Take take) {
+    const auto text = Value(name, given);
+    if (!text) {
+      return;
+    }
+    int number = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    if (error != std::errc() || end != text->data() + text->size() || number < low ||
+        number > high) {
+      problem_ = name + " takes a whole number from " + std::to_string(low) + " to " +
+                 std::to_string(high) + ", not \"" + *text + "\".";
+      return;
+    }
+    take(number);
+    conformOnly_ = name;
   }
 
   void Notation(const std::string& name, const std::optional<std::string>& given) {
@@ -210,11 +315,10 @@ class Parser {
   std::size_t next_ = 0;
   ToolOptions options_;
   std::string problem_;
+  std::optional<double> to_;
+  conform::ConformOptions conform_;
+  std::string conformOnly_;  // an option that goes with --to, where one was given
 };
-
-std::string Tempo(double tempo) {
-  return core::FormatFieldNumberExactly(tempo);
-}
 
 }  // namespace
 
@@ -286,8 +390,17 @@ std::string HelpText() {
          "  --json            JSON Lines instead of the table\n"
          "  --csv             CSV (RFC 4180) with a header row instead of the table\n"
          "  --write-tags      write each loop's tempo and key into its file (see below)\n"
-         "  --force           with --write-tags, replace a tempo or a key that differs\n"
-         "  -n, --dry-run     with --write-tags, only say what would be written\n"
+         "  --force           with --write-tags, replace a tempo or a key that differs;\n"
+         "                    with --to, make a copy anew where there is one\n"
+         "  -n, --dry-run     with --write-tags or --to, only say what would be done\n"
+         "  --to BPM          make each loop's copy at BPM into --out (see below)\n"
+         "  -o DIR, --out DIR the folder the copies go to (with -r, folders kept)\n"
+         "  --keep-count      with --to, keep each loop's count, however far it stretches\n"
+         "  --tape            with --to, speed and pitch together, as a sampler plays\n"
+         "  --out-format F    copies as wav (the default), aiff or flac\n"
+         "  --rate HZ         copies at HZ (default: each loop's own rate)\n"
+         "  --bits 16|24      copies' samples (default: each loop's own, where it fits)\n"
+         "  --mono            copies with one channel\n"
          "  -r, --recursive   read folders within folders (not links to folders)\n"
          "  -j N, --jobs N    read with N threads (default: the number of cores)\n"
          "  -q, --quiet       no progress line on the terminal\n"
@@ -308,9 +421,21 @@ std::string HelpText() {
          "Each record's \"tags_tempo\" and \"tags_key\" say what was done with each,\n"
          "\"tags_note\" what was written where, and \"tags_reason\" why not.\n"
          "\n"
+         "--to makes each loop's copy at a song's tempo, its pitch and key kept (or with\n"
+         "--tape, moved with the speed). A copy holds the loop's count times the power of\n"
+         "two (1/8 to 8) that stretches it least: a 4-beat loop at 90 BPM becomes 8 beats\n"
+         "at 174 BPM, 3 % longer. It is exact to the frame, round(beats x 60 x rate /\n"
+         "BPM), repeats without a click, is made from the grid where a file is off it,\n"
+         "tagged as --write-tags tags, and named with its tempo:\n"
+         "  tremlet-loop --to 174 -o Song \"break 90 BPM.flac\"  ->  Song/break 174 BPM.wav\n"
+         "One-shots and counts only guessed are skipped (give --beats), a copy already\n"
+         "there is kept (unless --force), and a copy takes its name only when whole.\n"
+         "Each record's \"conformed\" is the copy, with \"beats_out\", \"tempo_out\",\n"
+         "\"frames_out\", \"stretch\", \"method\", \"key_out\", and \"conform_reason\".\n"
+         "\n"
          "Exit status: " +
          std::to_string(kEveryFileRead) +
-         " when every file was read (with --write-tags: and no write\nfailed), " +
+         " when every file was read (and, with --write-tags or --to, no\nwrite failed), " +
          std::to_string(kSomeFileNotRead) + " when some were not, " + std::to_string(kUsageError) +
          " for a usage error.\n";
 }

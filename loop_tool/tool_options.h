@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conform/conform_plan.h"
 #include "loop_tool/record_format.h"
 #include "loops/loop_reading.h"
 
@@ -36,9 +37,12 @@ struct ToolOptions {
   unsigned jobs = 0;  // 0: one per core
   bool recursive = false;
   bool writeTags = false;  // write each loop's tempo into its file
-  bool force = false;      // ...replacing a tempo that gives another count
-  bool dryRun = false;     // ...or only say what would be written
-  bool quiet = false;      // no progress line
+  bool force = false;      // ...replacing a tempo or key that differs (with --to: a copy)
+  bool dryRun = false;     // ...or only say what would be written (with --to: made)
+  // --to: each loop's copy at this tempo, into `out` (its files' folders kept with -r).
+  std::optional<conform::ConformOptions> conform;
+  std::string out;
+  bool quiet = false;  // no progress line
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

@@ -146,6 +146,11 @@ double BeatsAtTempo(double seconds, double tempo) {
 }
 
 std::optional<double> TempoInName(std::string_view fileName) {
+  const auto found = FindTempoInName(fileName);
+  return found ? std::optional(found->tempo) : std::nullopt;
+}
+
+std::optional<NamedTempo> FindTempoInName(std::string_view fileName) {
   // Only the name counts, not the folders it is in.
   if (const auto slash = fileName.rfind('/'); slash != std::string_view::npos) {
     fileName.remove_prefix(slash + 1);
@@ -170,7 +175,7 @@ std::optional<double> TempoInName(std::string_view fileName) {
       }
       if (NumberEnd(fileName, start) == end) {
         if (const auto tempo = NameTempo(fileName, start, end)) {
-          return tempo;
+          return NamedTempo{*tempo, start, bpm + 3};
         }
       }
     }
@@ -180,8 +185,9 @@ std::optional<double> TempoInName(std::string_view fileName) {
       ++start;
     }
     if (start < fileName.size() && IsDigit(fileName[start])) {
-      if (const auto tempo = NameTempo(fileName, start, NumberEnd(fileName, start))) {
-        return tempo;
+      const std::size_t numberEnd = NumberEnd(fileName, start);
+      if (const auto tempo = NameTempo(fileName, start, numberEnd)) {
+        return NamedTempo{*tempo, bpm, numberEnd};
       }
     }
   }

@@ -87,6 +87,16 @@ bool MusicalTempo(double tempo);
 //   TempoInName("loop 4 bars.wav")          -> nothing
 std::optional<double> TempoInName(std::string_view fileName);
 
+// The same, with where it is in the name (after the last '/'): the number, "bpm" and what
+// lies between, as [begin, end):
+//   FindTempoInName("break01 - 168 BPM.ogg") -> {168, 10, 17}   // "168 BPM"
+struct NamedTempo {
+  double tempo;
+  std::size_t begin;
+  std::size_t end;
+};
+std::optional<NamedTempo> FindTempoInName(std::string_view fileName);
+
 // A tempo tag's text as a tempo, or nothing when it is none: "168", "92.5", " 120 BPM".
 std::optional<double> TempoInTag(std::string_view text);
 

@@ -2,6 +2,9 @@
 #include "tags/file_replacement.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -120,13 +123,65 @@ void Untrack(int slot) {
   }
 }
 
+// A copy is made under its name only while no handler is ending the run, and a handler
+// removes the copies only once none is being made: else a worker thread could make one just
+// after the handler, running in another thread, had passed its slot. Lock-free atomics,
+// which a handler may touch.
+std::atomic<bool> gEnding{false};
+std::atomic<int> gMaking{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// Makes the file `path` (open's O_CREAT), unless the run is ending; the open's result.
+int MakeUnlessEnding(const std::string& path, int& slot) {
+  // The thread that makes it takes no signal meanwhile, so a handler never waits on itself.
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&ending, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  ++gMaking;
+  int fd = -1;
+  int error = EINTR;
+  if (!gEnding.load()) {
+    slot = Track(path);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    error = errno;
+  }
+  --gMaking;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return fd;
+}
+
 extern "C" void RemoveCopiesAndEnd(int signal) {
+  gEnding.store(true);
+  while (gMaking.load() != 0) {
+  }
   for (LiveCopy& copy : gLiveCopies) {
     if (copy.live.load()) {
       unlink(copy.path);
     }
   }
   _exit(128 + signal);
+}
+
+// Flushes the folder of `path` to the disk; empty, or what failed.
+std::string FlushFolder(const std::string& path, int (*flushFolder)(int fd)) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    return ErrnoSentence("It is written, but its folder cannot be opened to be flushed to the disk",
+                         errno);
+  }
+  const int synced = flushFolder(folder);
+  const int error = errno;
+  close(folder);
+  // Some file systems flush a folder with its files and refuse fsync on it (EINVAL).
+  if (synced != 0 && error != EINVAL) {
+    return ErrnoSentence("It is written, but its folder cannot be flushed to the disk", error);
+  }
+  return {};
 }
 
 }  // namespace
@@ -242,22 +297,25 @@ Replacement::~Replacement() {
 }
 
 std::string Replacement::Create(const Original& original) {
+  return CreateBeside(original.path());
+}
+
+std::string Replacement::CreateBeside(const std::string& target) {
   // The name is known to a signal's handler before the file is made under it: a file made
   // first would live a moment no handler knows of.
   thread_local std::mt19937 random{std::random_device{}()};
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-  const std::string name = NameOf(original.path());
+  const std::string name = NameOf(target);
   for (int attempt = 0; fd_ < 0; ++attempt) {
     std::string unique(kRandomPart.size(), ' ');
     for (char& c : unique) {
       c = kLetters[letter(random)];
     }
-    path_ = FolderOf(original.path()) + "/." + name.substr(0, kMostNameKept) + "." + unique +
+    path_ = FolderOf(target) + "/." + name.substr(0, kMostNameKept) + "." + unique +
             std::string(kTemporarySuffix);
-    slot_ = Track(path_);
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd_ = MakeUnlessEnding(path_, slot_);
     if (fd_ < 0) {
       const int error = errno;
       Untrack(slot_);
@@ -296,6 +354,35 @@ std::string Replacement::Finish(const Original& original) {
   return {};
 }
 
+std::string Replacement::FinishNew() {
+  // A new file gets the permissions any new file of the user's gets (its umask's), not the
+  // temporary file's own. The mask is read once: reading it sets it a moment.
+  static const mode_t kMask = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+  }();
+  if (fchmod(fd_, 0666 & ~kMask) != 0) {
+    return ErrnoSentence("The new file cannot have its permissions", errno);
+  }
+  return fsync(fd_) == 0 ? std::string()
+                         : ErrnoSentence("The new file cannot be flushed to the disk", errno);
+}
+
+Placed Replacement::PlaceAs(const std::string& target, bool replace, int (*flushFolder)(int fd)) {
+  // Without leave to replace, a file that took the name meanwhile stays.
+  const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
+  if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
+    return {false, errno == EEXIST
+                       ? std::string("A file took its name meanwhile; it is left as it is.")
+                       : ErrnoSentence("The new file cannot take its name", errno)};
+  }
+  placed_ = true;
+  Untrack(slot_);
+  slot_ = -1;
+  return {true, FlushFolder(target, flushFolder)};
+}
+
 Placed Replacement::Replace(const Original& original, int (*flushFolder)(int fd)) {
   if (!original.Unchanged()) {
     return {false, "It changed while it was being tagged; it is left as it now is."};
@@ -308,21 +395,7 @@ Placed Replacement::Replace(const Original& original, int (*flushFolder)(int fd)
   slot_ = -1;
   // From here the file is the new one, whatever fails: a power cut before the folder
   // reaches the disk may bring back the old one, never half of either.
-  const int folder = open(FolderOf(original.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) {
-    return {true, ErrnoSentence("It is written, but its folder cannot be opened to be flushed "
-                                "to the disk",
-                                errno)};
-  }
-  const int synced = flushFolder(folder);
-  const int error = errno;
-  close(folder);
-  // Some file systems flush a folder with its files and refuse fsync on it (EINVAL).
-  if (synced != 0 && error != EINVAL) {
-    return {true,
-            ErrnoSentence("It is written, but its folder cannot be flushed to the disk", error)};
-  }
-  return {true, {}};
+  return {true, FlushFolder(original.path(), flushFolder)};
 }
 
 }  // namespace tags

@@ -76,12 +76,19 @@ class Replacement {
 
   // Creates the empty temporary file in the original's folder.
   std::string Create(const Original& original);
+  // The same for a new file to be named `target` (a conformed copy).
+  std::string CreateBeside(const std::string& target);
   // Gives it the original's permissions, owner and extended attributes, and flushes it
   // to the disk.
   std::string Finish(const Original& original);
   // Renames it over the original, if that is still unchanged, and flushes the folder with
   // `flushFolder` (fsync; a test's stand-in may fail).
   Placed Replace(const Original& original, int (*flushFolder)(int fd) = fsync);
+  // For a new file: gives it the permissions of the user's new files and flushes it to the
+  // disk; then gives it the name `target` in one rename, over a file of that name only
+  // where `replace`, and flushes the folder.
+  std::string FinishNew();
+  Placed PlaceAs(const std::string& target, bool replace, int (*flushFolder)(int fd) = fsync);
 
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }

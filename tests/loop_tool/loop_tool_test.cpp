@@ -239,6 +239,56 @@ TEST(LoopTool, WrittenTagsAreInEveryRecordAndSummedUp) {
   EXPECT_NE(leftover.err.find("a temporary file a tagging run left"), std::string::npos);
 }
 
+// Copies at a song's tempo, for a library with a folder in it: made once, kept after, the
+// copies' folder never read as input though it lies within it.
+TEST(LoopTool, CopiesAreMadeOnceIntoTheirFolderAndSummedUp) {
+  fixtures::Folder folder;
+  const fs::path library = folder / "library";
+  fs::create_directories(library / "sub");
+  fixtures::WriteLoop(library / "a 90 BPM.wav", Format::Wav, {.tempo = 90, .beats = 4});
+  fixtures::WriteLoop(library / "sub" / "b.flac", Format::Flac, {.tempo = 120, .beats = 4});
+  fixtures::WriteSound(library / "kick.wav", Format::Wav,
+                       loops::testing::OneShot{loops::testing::Hit::Kick, 0.5}.Samples());
+  const fs::path song = library / "Song";
+  const std::vector<std::string> conform = {"-rq",         "--to",   "174",           "-o",
+                                            song.string(), "--json", library.string()};
+
+  const ToolRun made = Tool(conform);
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "tremlet-loop: 2 made, 1 skipped, 0 failed\n");
+  ASSERT_EQ(Lines(made.out).size(), 3u) << made.out;
+  EXPECT_NE(Lines(made.out)[0].find(R"("conformed":")" + (song / "a 174 BPM.wav").string() +
+                                    R"(","beats_out":8,"frames_out":121655,)"),
+            std::string::npos)
+      << Lines(made.out)[0];
+  EXPECT_NE(Lines(made.out)[0].find(R"("method":"stretch",)"), std::string::npos);
+  EXPECT_TRUE(Lines(made.out)[0].ends_with(R"("conform":"made"})")) << Lines(made.out)[0];
+  EXPECT_NE(Lines(made.out)[1].find(R"("conform_reason":"A one-shot)"), std::string::npos)
+      << Lines(made.out)[1];
+  EXPECT_TRUE(fs::exists(song / "sub" / "b 174 BPM.wav"));
+
+  // Run again, the copies are there and stay; asked to, it would make them anew.
+  const auto before = fs::last_write_time(song / "a 174 BPM.wav");
+  const ToolRun again = Tool(conform);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "tremlet-loop: 0 made, 3 skipped, 0 failed\n");
+  EXPECT_EQ(Lines(again.out).size(), 3u) << again.out;
+  EXPECT_NE(again.out.find("A copy is there already; --force makes it anew."), std::string::npos);
+  EXPECT_EQ(fs::last_write_time(song / "a 174 BPM.wav"), before);
+  std::vector<std::string> forced = conform;
+  forced.insert(forced.begin(), {"--force", "-n"});
+  EXPECT_EQ(Tool(forced).err, "tremlet-loop: 2 would make, 1 skipped, 0 failed\n");
+
+  // Where no copy can be made, each says why, and the run fails.
+  fixtures::WriteBytes(folder / "not a folder", "");
+  const ToolRun failed =
+      Tool({"-q", "--to=174", "--out", (folder / "not a folder").string(), library.string()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("a 90 BPM.wav: Its folder cannot be made: "), std::string::npos)
+      << failed.err;
+  EXPECT_TRUE(failed.err.ends_with("tremlet-loop: 0 made, 1 skipped, 1 failed\n")) << failed.err;
+}
+
 // The decoders' own warnings never come between the tool's lines: standard error holds
 // what the tool says alone.
 TEST(LoopTool, StandardErrorHoldsTheToolsWordsAlone) {

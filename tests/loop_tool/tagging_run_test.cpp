@@ -2,23 +2,19 @@
 // The real tremlet-loop tagging a library, killed at instants across a run, and on file
 // systems that are full or read-only.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "loops/loop_reading.h"
+#include "tests/loop_tool/tool_process.h"
 #include "tests/loops/fixtures.h"
-
-extern char** environ;
 
 namespace {
 
@@ -55,22 +51,8 @@ void Restore(const fs::path& folder, const std::map<std::string, std::string>& l
 
 // A tagging run over the folder, its records (JSON) into `records`.
 pid_t StartTagging(const fs::path& folder, const std::string& records = "/dev/null") {
-  const std::vector<std::string> arguments = {
-      TREMLET_LOOP, "--write-tags", "--quiet", "--json", "--beats=4", "--jobs=2", folder.string()};
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, records.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return tool_process::Start(
+      {"--write-tags", "--quiet", "--json", "--beats=4", "--jobs=2", folder.string()}, records);
 }
 
 // Each file as it was, or tagged with the very same audio; the leftovers counted.
@@ -119,17 +101,6 @@ Check CheckLibrary(const fs::path& folder, const std::map<std::string, std::stri
   return check;
 }
 
-// Whether a tagging run has a temporary file in the folder now.
-bool WritingAFile(const fs::path& folder) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.path().filename().string().ends_with(".tremlet-tmp")) {
-      return true;
-    }
-  }
-  return false;
-}
-
 TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
   fixtures::Folder work;
   const fs::path source = work / "source";
@@ -156,7 +127,7 @@ TEST(TaggingRun, KilledAtAnyInstantEveryFileIsWhollyOldOrWhollyNew) {
     // Every fourth kill waits on from there for a file being written: a copy lives a few
     // milliseconds a file, which kills at set instants may all miss on a loaded machine.
     bool ended = false;
-    while (run % 4 == 3 && !WritingAFile(library) && !ended) {
+    while (run % 4 == 3 && !tool_process::WritingAFile(library) && !ended) {
       ended = waitpid(tool, &status, WNOHANG) == tool;
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
@@ -197,7 +168,7 @@ TEST(TaggingRun, InterruptedItLeavesNoCopyBehind) {
     ASSERT_GT(tool, 0);
     int ended = 0;
     bool gone = false;
-    while (!WritingAFile(library) && !gone) {
+    while (!tool_process::WritingAFile(library) && !gone) {
       gone = waitpid(tool, &ended, WNOHANG) == tool;
     }
     if (gone) {
@@ -245,23 +216,6 @@ TEST(TaggingRun, TwoRunsAtOnceWriteEachFileOnce) {
   }
 }
 
-// A file system of our own, in a user and mount namespace: no root needed, nothing of the
-// machine's touched. The script runs in it with MNT mounted and the library copied in.
-bool InOwnFileSystem(const std::string& tmpfsOptions, const fs::path& source, const fs::path& out,
-                     const std::string& script) {
-  if (std::system("unshare -rm true 2>/dev/null") != 0) {
-    return false;
-  }
-  const fs::path mount = out.parent_path() / "mnt";
-  fs::create_directories(mount);
-  const std::string command = "unshare -rm sh -ec 'MNT=" + mount.string() + "; mount -t tmpfs -o " +
-                              tmpfsOptions + " tmpfs \"$MNT\"; cp " + source.string() +
-                              "/* \"$MNT\"/; " + script + "; cp -a \"$MNT\"/. " + out.string() +
-                              "/'";
-  fs::create_directories(out);
-  return std::system(command.c_str()) == 0;
-}
-
 TEST(TaggingRun, AFullFileSystemLeavesTheFilesThatDoNotFit) {
   fixtures::Folder work;
   const fs::path source = work / "source";
@@ -278,10 +232,11 @@ TEST(TaggingRun, AFullFileSystemLeavesTheFilesThatDoNotFit) {
     total += fs::file_size(entry.path());
   }
   const std::string size = std::to_string(total / 1024 + 256) + "k";
-  if (!InOwnFileSystem("size=" + size, source, work / "out",
-                       std::string(TREMLET_LOOP) +
-                           " --write-tags --csv --range=100-200 \"$MNT\" > \"$MNT/records\" 2>&1 "
-                           "|| echo $? > \"$MNT/status\"")) {
+  if (!tool_process::InOwnFileSystem(
+          "size=" + size, source, work / "out",
+          std::string(TREMLET_LOOP) +
+              " --write-tags --csv --range=100-200 \"$MNT\" > \"$MNT/records\" 2>&1 "
+              "|| echo $? > \"$MNT/status\"")) {
     GTEST_SKIP() << "no user namespace to mount a small file system in";
   }
   const fs::path out = work / "out";
@@ -306,11 +261,11 @@ TEST(TaggingRun, AReadOnlyFileSystemIsReportedAndLeftAlone) {
   fixtures::WriteLoop(source / "b.mp3", Format::Mp3, {.tempo = 120, .beats = 4});
   const fs::path out = work / "out";
   // The records go to a file system that takes them: the folder above the mount.
-  if (!InOwnFileSystem("size=16m", source, out,
-                       "mount -o remount,ro \"$MNT\"; " + std::string(TREMLET_LOOP) +
-                           " --write-tags --json --range=100-200 \"$MNT\" > " +
-                           (work / "records").string() + " 2>&1 || echo $? > " +
-                           (work / "status").string())) {
+  if (!tool_process::InOwnFileSystem("size=16m", source, out,
+                                     "mount -o remount,ro \"$MNT\"; " + std::string(TREMLET_LOOP) +
+                                         " --write-tags --json --range=100-200 \"$MNT\" > " +
+                                         (work / "records").string() + " 2>&1 || echo $? > " +
+                                         (work / "status").string())) {
     GTEST_SKIP() << "no user namespace to mount a read-only file system in";
   }
   EXPECT_EQ(fixtures::ReadBytes(work / "status"), "1\n");

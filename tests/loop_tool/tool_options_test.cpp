@@ -85,6 +85,17 @@ TEST(ToolOptions, UsageErrorsSayWhatIsWrong) {
       {{"--frobnicate", "a"}, "unknown option --frobnicate."},
       {{"--json=yes", "a"}, "--json takes no value."},
       {{"--json", "--csv", "a"}, "--json and --csv cannot go together."},
+      {{"-n", "a"}, "--dry-run goes with --write-tags or --to only."},
+      {{"--to", "174", "a"}, "--to needs --out, the folder the copies go to."},
+      {{"--to=400", "-o", "x", "a"}, "--to takes a tempo from 30 up to 300 BPM, not \"400\"."},
+      {{"--to=120", "-ox", "--write-tags", "a"}, "--to and --write-tags go in runs of their own."},
+      {{"--tape", "a"}, "--tape goes with --to only."},
+      {{"-o", "x", "a"}, "-o goes with --to only."},
+      {{"--to=120", "-ox", "--out-format=mp3", "a"},
+       "--out-format takes wav, aiff or flac, not \"mp3\"."},
+      {{"--to=120", "-ox", "--rate=4000", "a"},
+       "--rate takes a whole number from 8000 to 384000, not \"4000\"."},
+      {{"--to=120", "-ox", "--bits=20", "a"}, "--bits takes 16 or 24."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -92,6 +103,32 @@ TEST(ToolOptions, UsageErrorsSayWhatIsWrong) {
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.problem, c.problem);
   }
+}
+
+TEST(ToolOptions, ToMakesCopiesAsAsked) {
+  const auto plain = ParseArguments({"--to", "174", "-o", "Song", "a"});
+  ASSERT_TRUE(plain.options) << plain.problem;
+  ASSERT_TRUE(plain.options->conform);
+  EXPECT_EQ(plain.options->conform->tempo, 174);
+  EXPECT_EQ(plain.options->out, "Song");
+  EXPECT_EQ(plain.options->conform->method, conform::Method::Stretch);
+  EXPECT_EQ(plain.options->conform->format, conform::OutFormat::Wav);
+  EXPECT_FALSE(plain.options->conform->rate || plain.options->conform->bits);
+
+  const auto all =
+      ParseArguments({"--to=97.5", "-rnoSong", "--tape", "--keep-count", "--out-format", "flac",
+                      "--rate=48000", "--bits", "24", "--mono", "--force", "--range=80-160", "a"});
+  ASSERT_TRUE(all.options) << all.problem;
+  const conform::ConformOptions& conform = *all.options->conform;
+  EXPECT_EQ(conform.tempo, 97.5);
+  EXPECT_EQ(all.options->out, "Song");
+  EXPECT_TRUE(all.options->recursive);
+  EXPECT_EQ(conform.method, conform::Method::Tape);
+  EXPECT_EQ(conform.format, conform::OutFormat::Flac);
+  EXPECT_EQ(conform.rate, 48000);
+  EXPECT_EQ(conform.bits, 24);
+  EXPECT_TRUE(conform.keepCount && conform.mono && conform.force && conform.dryRun);
+  EXPECT_EQ(conform.range->min, 80);
 }
 
 // The defaults a user reads in the help, the manual page and the README, written out here:
