@@ -17,6 +17,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -142,7 +143,7 @@ struct Tally {
   int keysRight = 0;
   int keys = 0;
   double worstWrap = 0;  // the copy's step across the wrap over the largest inside
-  double lowestEdge = INFINITY;
+  double lowestEdge = std::numeric_limits<double>::infinity();
   int padsWrapped = 0;
   int pads = 0;
 };

@@ -2,6 +2,7 @@
 #include "conform/conform_plan.h"
 
 #include <cmath>
+#include <limits>
 
 #include "conform/conform_constants.h"
 #include "core/field_number.h"
@@ -55,7 +56,7 @@ Shape ShapeOf(const loops::LoopReading& reading, const ConformOptions& options) 
   shape.sourceFrames = grid ? std::llround(sourceSeconds * reading.sampleRate) : reading.frames;
   const double sourceTempo = grid.value_or(reading.tempo);
   // The speed the copy plays the loop at, for its key on tape.
-  double bestDistance = INFINITY;
+  double bestDistance = std::numeric_limits<double>::infinity();
   for (const double factor : kCountFactors) {
     const double beats = reading.beats * factor;
     if (beats < 1 || (options.keepCount && factor != 1)) {

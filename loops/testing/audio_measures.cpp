@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace loops::testing {
 namespace {
@@ -21,7 +22,7 @@ double Onset(const std::vector<float>& sound, double expected, int rate) {
       return static_cast<double>(i) / rate;
     }
   }
-  return NAN;
+  return std::numeric_limits<double>::quiet_NaN();
 }
 
 double Rms(const std::vector<float>& sound, std::size_t from, std::size_t to) {
@@ -72,7 +73,7 @@ double EdgeLevel(const std::vector<float>& loop, int rate, double seconds) {
 
 double Quantile(std::vector<double> values, double share) {
   if (values.empty()) {
-    return NAN;
+    return std::numeric_limits<double>::quiet_NaN();
   }
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
