@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "loop_tool/loop_tool.h"
+#include "loop_tool/memory_reuse.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   // Past a file size limit a write fails (EFBIG) and the file being tagged is kept; the
   // signal would kill the run instead.
   std::signal(SIGXFSZ, SIG_IGN);
+  loop_tool::KeepFreedMemoryForReuse();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   struct stat out {};

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a corpus of loop files for the loop-file benchmark: drum loops (a kick on every
 // beat, a hi-hat on every off-beat) of 4, 8 or 16 beats at 70 to 175 BPM, 1 to 10 s long,
-// as WAV, FLAC and Ogg Vorbis in turn, mono at 44100 Hz, in folders of 100. One loop in
-// three is cut 20 to 300 ms off its grid; one name in three carries its tempo. What each
-// file truly is goes to FOLDER/truth.csv (path,tempo,beats,trim_ms) for the accuracy check.
+// as WAV, FLAC and Ogg Vorbis in turn, at 44100 Hz, mono (or stereo: the right channel a
+// little quieter), in folders of 100. One loop in three is cut 20 to 300 ms off its grid;
+// one name in three carries its tempo. What each file truly is goes to FOLDER/truth.csv
+// (path,tempo,beats,trim_ms) for the accuracy check.
 // Repeatable: the same count gives the same files.
 //
-//   make_loop_corpus FOLDER COUNT
+//   make_loop_corpus FOLDER COUNT [CHANNELS (1 or 2; default 1)]
 
 #include <cmath>
 #include <cstdio>
@@ -18,10 +19,11 @@
 #include "loops/testing/audio_writer.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FOLDER COUNT\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s FOLDER COUNT [CHANNELS]\n", argv[0]);
     return 2;
   }
+  const bool stereo = argc == 4 && std::stoi(argv[3]) == 2;
   using loops::testing::Format;
   const std::filesystem::path root = argv[1];
   const int count = std::stoi(argv[2]);
@@ -65,9 +67,16 @@ int main(int argc, char** argv) {
     }
     const loops::testing::DrumLoop loop{tempo, beats, trim, 44100};
     const auto sound = loop.Samples();
-    const std::string error = loops::testing::WriteAudio(
-        path, kind.format, loop.Frames(), loop.rate,
-        [&](std::int64_t frame) { return sound[static_cast<std::size_t>(frame)]; });
+    const auto channel = [&](float gain) {
+      return [&sound, gain](std::int64_t frame) {
+        return gain * sound[static_cast<std::size_t>(frame)];
+      };
+    };
+    const std::string error =
+        stereo ? loops::testing::WriteChannels(path, kind.format, loop.Frames(), loop.rate,
+                                               {channel(1.0f), channel(0.8f)})
+               : loops::testing::WriteAudio(path, kind.format, loop.Frames(), loop.rate,
+                                            channel(1.0f));
     if (!error.empty()) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

@@ -55,11 +55,8 @@ BeatGrid::BeatGrid(std::span<const float> strength, std::span<const float> bread
   }
   chance_ = std::sqrt(energy);
   onsets_ = FindOnsets();
-  fft.Run();
-  spectrum_.resize(padded / 2 + 1);
-  for (std::size_t bin = 0; bin < spectrum_.size(); ++bin) {
-    spectrum_[bin] = std::abs(fft.output()[bin]);
-  }
+  fft.Magnitudes(0, padded / 2);
+  spectrum_.assign(fft.magnitudes(), fft.magnitudes() + padded / 2 + 1);
 }
 
 std::vector<std::size_t> BeatGrid::FindOnsets() const {

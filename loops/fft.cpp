@@ -3,40 +3,97 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <map>
 #include <mutex>
 #include <new>
+#include <numbers>
+#include <vector>
 
 namespace loops {
 namespace {
 
-// Plans live as long as the process: a tool run uses a handful of sizes.
+// What transforms of a size share, kept as long as the process: a tool run uses a handful
+// of sizes. Maps, whose entries never move once made.
 struct Plans {
   ~Plans() {
-    for (const auto& [size, plan] : bySize) {
-      fftwf_destroy_plan(plan);
+    for (const auto* plans : {&complex, &split}) {
+      for (const auto& [size, plan] : *plans) {
+        fftwf_destroy_plan(plan);
+      }
     }
   }
   std::mutex planning;
-  std::map<std::size_t, fftwf_plan> bySize;
+  std::map<std::size_t, fftwf_plan> complex;
+  std::map<std::size_t, fftwf_plan> split;
+  std::map<std::size_t, std::vector<float>> twiddles;
 };
 
-fftwf_plan PlanFor(std::size_t size) {
+Plans& Cache() {
   static Plans cache;
+  return cache;
+}
+
+// The forward complex transform of `size` points, out of place.
+const void* ComplexPlan(std::size_t size) {
+  Plans& cache = Cache();
   const std::lock_guard lock(cache.planning);
-  auto& plans = cache.bySize;
-  if (const auto it = plans.find(size); it != plans.end()) {
-    return it->second;
+  fftwf_plan& plan = cache.complex[size];
+  if (plan == nullptr) {
+    // Planned on scratch buffers of FFTW's own alignment, which every transform's share.
+    auto* in = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size));
+    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size));
+    // FFTW_ESTIMATE: measuring plans would cost more than a file's analysis.
+    plan = fftwf_plan_dft_1d(static_cast<int>(size), in, out, FFTW_FORWARD,
+                             FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    fftwf_free(in);
+    fftwf_free(out);
   }
-  // Planned on scratch buffers of FFTW's own alignment, which every RealFft's share.
-  auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size));
-  auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (size / 2 + 1)));
-  // FFTW_ESTIMATE: measuring plans would cost more than a file's analysis.
-  const fftwf_plan plan =
-      fftwf_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-  fftwf_free(in);
-  fftwf_free(out);
-  return plans.emplace(size, plan).first->second;
+  return plan;
+}
+
+// The same with the real and imaginary parts each in an array of its own, in and out.
+const void* SplitPlan(std::size_t size) {
+  Plans& cache = Cache();
+  const std::lock_guard lock(cache.planning);
+  fftwf_plan& plan = cache.split[size];
+  if (plan == nullptr) {
+    float* in = fftwf_alloc_real(2 * size);
+    float* out = fftwf_alloc_real(2 * size);
+    const fftwf_iodim dimension{static_cast<int>(size), 1, 1};
+    // FFTW's split plans are forward transforms.
+    plan = fftwf_plan_guru_split_dft(1, &dimension, 0, nullptr, in, in + size, out, out + size,
+                                     FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    fftwf_free(in);
+    fftwf_free(out);
+  }
+  return plan;
+}
+
+// e^(-2 pi i k / size) for k below size / 2: the real parts, then the imaginary ones.
+const float* Twiddles(std::size_t size) {
+  Plans& cache = Cache();
+  const std::lock_guard lock(cache.planning);
+  std::vector<float>& twiddles = cache.twiddles[size];
+  if (twiddles.empty()) {
+    const std::size_t half = size / 2;
+    twiddles.resize(2 * half);
+    for (std::size_t k = 0; k < half; ++k) {
+      const double angle =
+          -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size);
+      twiddles[k] = static_cast<float>(std::cos(angle));
+      twiddles[half + k] = static_cast<float>(std::sin(angle));
+    }
+  }
+  return twiddles.data();
+}
+
+void Execute(const void* plan, float* input, std::complex<float>* output) {
+  fftwf_execute_dft(static_cast<fftwf_plan>(const_cast<void*>(plan)),
+                    reinterpret_cast<fftwf_complex*>(input),
+                    reinterpret_cast<fftwf_complex*>(output));
 }
 
 template <typename T>
@@ -50,19 +107,127 @@ FftBuffer<T> Allocate(std::size_t count) {
 
 }  // namespace
 
+std::span<const float> HannWindow(std::size_t size) {
+  static std::mutex making;
+  static std::map<std::size_t, std::vector<float>> windows;  // never moved once made
+  const std::lock_guard lock(making);
+  std::vector<float>& window = windows[size];
+  if (window.empty()) {
+    window.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      window[i] =
+          static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
+                                                  static_cast<double>(size)));
+    }
+  }
+  return window;
+}
+
 void FftwFree::operator()(void* memory) const {
   fftwf_free(memory);
 }
 
 RealFft::RealFft(std::size_t size)
     : size_(size),
-      plan_(PlanFor(size)),
+      plan_(ComplexPlan(size / 2)),
+      twiddles_(Twiddles(size)),
       input_(Allocate<float>(size)),
-      output_(Allocate<std::complex<float>>(size / 2 + 1)) {}
+      half_(Allocate<std::complex<float>>(size / 2)),
+      split_(Allocate<float>(size)),
+      magnitudes_(Allocate<float>(size / 2 + 1)) {}
 
-void RealFft::Run() {
-  fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), input_.get(),
-                        reinterpret_cast<fftwf_complex*>(output_.get()));
+void RealFft::Magnitudes(std::size_t first, std::size_t last) {
+  // The samples taken two at a time as one complex number, even and odd: one transform of
+  // half the size holds both halves' spectra.
+  Execute(plan_, input_.get(), half_.get());
+  const std::size_t half = size_ / 2;
+  last = std::min(last, half);
+  const std::size_t start = std::max<std::size_t>(first, 1);
+  const std::size_t end = std::min(last + 1, half);
+  // The bins wanted, parted into real and imaginary parts first: the pass below then reads
+  // each in a run, and takes four bins at a time. It reads z[k] and z[half - k].
+  const float* __restrict z = reinterpret_cast<const float*>(half_.get());
+  float* __restrict zr = split_.get();
+  float* __restrict zi = split_.get() + half;
+  const auto part = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      zr[k] = z[2 * k];
+      zi[k] = z[2 * k + 1];
+    }
+  };
+  zr[0] = z[0];
+  zi[0] = z[1];
+  if (start < end) {
+    // [start, end) and (half - end, half - start]: one run where they meet.
+    const std::size_t mirrorStart = half - end + 1;
+    const std::size_t mirrorEnd = half - start + 1;
+    if (mirrorStart <= end && start <= mirrorEnd) {
+      part(std::min(start, mirrorStart), std::max(end, mirrorEnd));
+    } else {
+      part(start, end);
+      part(mirrorStart, mirrorEnd);
+    }
+  }
+  const float* __restrict wr = twiddles_;
+  const float* __restrict wi = twiddles_ + half;
+  float* __restrict magnitude = magnitudes_.get();
+  if (first == 0) {
+    magnitude[0] = std::fabs(zr[0] + zi[0]);
+  }
+  if (last == half) {
+    magnitude[half] = std::fabs(zr[0] - zi[0]);
+  }
+  // Bin k from z[k] and z[half - k]: the even samples' spectrum E and the odd ones' O, and
+  // X = E + w^k O, in real arithmetic.
+  for (std::size_t k = start; k < end; ++k) {
+    const float evenRe = 0.5f * (zr[k] + zr[half - k]);
+    const float evenIm = 0.5f * (zi[k] - zi[half - k]);
+    const float oddRe = 0.5f * (zi[k] + zi[half - k]);
+    const float oddIm = 0.5f * (zr[half - k] - zr[k]);
+    const float re = evenRe + (wr[k] * oddRe - wi[k] * oddIm);
+    const float im = evenIm + (wr[k] * oddIm + wi[k] * oddRe);
+    // Not std::abs: its hypot guards against an overflow no transform of samples reaches.
+    magnitude[k] = std::sqrt(re * re + im * im);
+  }
+}
+
+RealFftPair::RealFftPair(std::size_t size)
+    : size_(size),
+      plan_(SplitPlan(size)),
+      input_(Allocate<float>(2 * size)),
+      output_(Allocate<float>(2 * size)),
+      magnitudes_{Allocate<float>(size / 2 + 1), Allocate<float>(size / 2 + 1)} {}
+
+void RealFftPair::Magnitudes(std::size_t first, std::size_t last) {
+  float* in = input_.get();
+  float* out = output_.get();
+  fftwf_execute_split_dft(static_cast<fftwf_plan>(const_cast<void*>(plan_)), in, in + size_, out,
+                          out + size_);
+  last = std::min(last, size_ / 2);
+  if (first > last) {
+    return;
+  }
+  const float* __restrict re = out;
+  const float* __restrict im = out + size_;
+  float* __restrict x = magnitudes_[0].get();
+  float* __restrict y = magnitudes_[1].get();
+  // Bin 0 is its own mirror, and has no imaginary part in either signal.
+  const std::size_t start = std::max<std::size_t>(first, 1);
+  if (first == 0) {
+    x[0] = std::fabs(re[0]);
+    y[0] = std::fabs(im[0]);
+  }
+  // X[k] = (Z[k] + conj Z[size - k]) / 2 and Y[k] = (Z[k] - conj Z[size - k]) / 2i, where
+  // z = x + i y: the real signals' spectra are each other's mirror images.
+  const std::size_t size = size_;
+  for (std::size_t k = start; k <= last; ++k) {
+    const float xRe = re[k] + re[size - k];
+    const float xIm = im[k] - im[size - k];
+    const float yRe = im[k] + im[size - k];
+    const float yIm = re[size - k] - re[k];
+    x[k] = 0.5f * std::sqrt(xRe * xRe + xIm * xIm);
+    y[k] = 0.5f * std::sqrt(yRe * yRe + yIm * yIm);
+  }
 }
 
 }  // namespace loops

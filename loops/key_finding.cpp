@@ -7,6 +7,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "loops/finite_samples.h"
 #include "loops/listening_constants.h"
 
 namespace loops {
@@ -47,25 +48,22 @@ double Correlation(const std::array<double, 12>& chroma, const std::array<double
 }  // namespace
 
 KeyFinder::KeyFinder(int sampleRate)
-    : sampleRate_(sampleRate), window_(KeyWindowFor(sampleRate)), hann_(window_), fft_(window_) {
-  for (std::size_t i = 0; i < window_; ++i) {
-    hann_[i] =
-        static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
-                                                static_cast<double>(window_)));
-  }
+    : sampleRate_(sampleRate),
+      window_(KeyWindowFor(sampleRate)),
+      hann_(HannWindow(window_)),
+      fft_(window_) {
   const std::size_t nyquist = window_ / 2;
   firstBin_ = std::clamp<std::size_t>(BinOf(kLowestKeyHz, window_, sampleRate), 2, nyquist - 1);
   endBin_ =
       std::clamp<std::size_t>(BinOf(kHighestKeyHz, window_, sampleRate), firstBin_, nyquist - 1);
   bassEndBin_ = std::clamp<std::size_t>(BinOf(kBassHz, window_, sampleRate), firstBin_, endBin_);
-  magnitudes_.resize(endBin_ + 1);
 }
 
 void KeyFinder::Add(std::span<const float> samples) {
   const std::size_t before = pending_.size();
   pending_.insert(pending_.end(), samples.begin(), samples.end());
   for (std::size_t i = before; i < pending_.size(); ++i) {
-    pending_[i] = std::isfinite(pending_[i]) ? pending_[i] : 0.0f;
+    pending_[i] = FiniteOrSilence(pending_[i]);
   }
   const std::size_t hop = window_ / kKeyHopsPerWindow;
   std::size_t used = 0;
@@ -81,27 +79,24 @@ void KeyFinder::Frame(const float* samples) {
   for (std::size_t i = 0; i < window_; ++i) {
     input[i] = samples[i] * hann_[i];
   }
-  fft_.Run();
-  const std::complex<float>* bins = fft_.output();
+  fft_.Magnitudes(firstBin_ - 1, endBin_);
+  const float* magnitudes = fft_.magnitudes();
   float loudest = 0;
   for (std::size_t bin = firstBin_ - 1; bin <= endBin_; ++bin) {
-    const float re = bins[bin].real();
-    const float im = bins[bin].imag();
-    magnitudes_[bin] = std::sqrt(re * re + im * im);
-    loudest = std::max(loudest, magnitudes_[bin]);
+    loudest = std::max(loudest, magnitudes[bin]);
   }
   FineChroma chroma{};
   FineChroma bass{};
   const auto floor = static_cast<float>(kKeyPeakShare) * loudest;
   for (std::size_t bin = firstBin_; bin < endBin_ && loudest > 0; ++bin) {
-    const float m = magnitudes_[bin];
-    if (m < floor || m <= magnitudes_[bin - 1] || m < magnitudes_[bin + 1]) {
+    const float m = magnitudes[bin];
+    if (m < floor || m <= magnitudes[bin - 1] || m < magnitudes[bin + 1]) {
       continue;
     }
     // The partial's frequency between bins, from the parabola through the log magnitudes.
-    const double a = std::log(static_cast<double>(magnitudes_[bin - 1]) + kKeyLogFloor);
+    const double a = std::log(static_cast<double>(magnitudes[bin - 1]) + kKeyLogFloor);
     const double b = std::log(static_cast<double>(m));
-    const double c = std::log(static_cast<double>(magnitudes_[bin + 1]) + kKeyLogFloor);
+    const double c = std::log(static_cast<double>(magnitudes[bin + 1]) + kKeyLogFloor);
     const double curve = a - 2 * b + c;
     const double offset = curve < 0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
     const double hz =

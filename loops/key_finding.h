@@ -51,12 +51,11 @@ class KeyFinder {
 
   int sampleRate_;
   std::size_t window_;
-  std::vector<float> hann_;
+  std::span<const float> hann_;
   std::vector<float> pending_;
   std::size_t firstBin_ = 1;
   std::size_t endBin_ = 1;
   std::size_t bassEndBin_ = 1;
-  std::vector<float> magnitudes_;
   RealFft fft_;
   // Each frame's peaks, all and in the bass, in order.
   std::vector<FineChroma> frames_;

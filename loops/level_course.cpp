@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "loops/finite_samples.h"
 #include "loops/listening_constants.h"
 
 namespace loops {
@@ -21,14 +22,11 @@ void LevelCourse::Add(std::span<const float> frames) {
   const std::size_t count = frames.size() / channels_;
   for (std::size_t frame = 0; frame < count;) {
     const std::size_t take = std::min(count - frame, stepFrames_ - currentFrames_);
-    for (std::size_t channel = 0; channel < channels_; ++channel) {
-      Sums& sums = current_[channel];
-      const float* sample = frames.data() + frame * channels_ + channel;
-      for (std::size_t i = 0; i < take; ++i, sample += channels_) {
-        const double value = std::isfinite(*sample) ? static_cast<double>(*sample) : 0.0;
-        sums.sum += value;
-        sums.squares += value * value;
-      }
+    const float* samples = frames.data() + frame * channels_;
+    if (channels_ == 2) {
+      AddStereoSteps(samples, take);
+    } else {
+      AddSteps(samples, take);
     }
     frame += take;
     currentFrames_ += take;
@@ -38,6 +36,35 @@ void LevelCourse::Add(std::span<const float> frames) {
       currentFrames_ = 0;
     }
   }
+}
+
+void LevelCourse::AddSteps(const float* samples, std::size_t frames) {
+  for (std::size_t channel = 0; channel < channels_; ++channel) {
+    Sums sums = current_[channel];
+    const float* sample = samples + channel;
+    for (std::size_t i = 0; i < frames; ++i, sample += channels_) {
+      const auto value = static_cast<double>(FiniteOrSilence(*sample));
+      sums.sum += value;
+      sums.squares += value * value;
+    }
+    current_[channel] = sums;
+  }
+}
+
+void LevelCourse::AddStereoSteps(const float* samples, std::size_t frames) {
+  // Both channels' sums (and squares) added at once, as one vector: each channel's sums
+  // still in the order of its samples.
+  using Channels = double __attribute__((vector_size(2 * sizeof(double))));
+  Channels sum = {current_[0].sum, current_[1].sum};
+  Channels squares = {current_[0].squares, current_[1].squares};
+  for (std::size_t i = 0; i < frames; ++i) {
+    const Channels value = {static_cast<double>(FiniteOrSilence(samples[2 * i])),
+                            static_cast<double>(FiniteOrSilence(samples[2 * i + 1]))};
+    sum += value;
+    squares += value * value;
+  }
+  current_[0] = {sum[0], squares[0]};
+  current_[1] = {sum[1], squares[1]};
 }
 
 void LevelCourse::Finish() {

@@ -38,6 +38,10 @@ class LevelCourse {
   std::vector<double> Decibels() const;
 
  private:
+  // Adds `frames` frames of interleaved samples to the step being filled; stereo, the
+  // common case, with its count known.
+  void AddSteps(const float* samples, std::size_t frames);
+  void AddStereoSteps(const float* samples, std::size_t frames);
   // Whether the level rises, after a fall, to near the loudest window's again.
   bool AttacksAgain(std::span<const double> decibels, double loudest) const;
 

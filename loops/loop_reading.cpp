@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "core/off_grid.h"
@@ -159,17 +160,28 @@ class Downmix {
     if (!settled_) {
       Settle(samples, frames);
     }
+    // Stereo, the common case, with its count known: the same sums, a block at a time.
+    if (channels == 2) {
+      MixOf(std::integral_constant<std::size_t, 2>{}, samples, frames, mono);
+    } else {
+      MixOf(channels, samples, frames, mono);
+    }
+  }
+
+ private:
+  template <typename Count>
+  void MixOf(Count channels, const float* samples, std::size_t frames, float* mono) const {
     const float scale = 1.0f / static_cast<float>(channels);
+    const float* signs = signs_.data();
     for (std::size_t frame = 0; frame < frames; ++frame) {
       float sum = 0;
       for (std::size_t channel = 0; channel < channels; ++channel) {
-        sum += signs_[channel] * samples[frame * channels + channel];
+        sum += signs[channel] * samples[frame * channels + channel];
       }
       mono[frame] = sum * scale;
     }
   }
 
- private:
   void Settle(const float* samples, std::size_t frames) {
     const std::size_t channels = signs_.size();
     std::vector<double> products(channels, 0.0);
