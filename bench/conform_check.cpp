@@ -17,9 +17,9 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>

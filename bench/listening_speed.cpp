@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "loop_tool/memory_reuse.h"
 #include "loops/audio_formats.h"
 #include "loops/loop_reading.h"
 
@@ -77,7 +76,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc == 3 ? std::stoi(argv[2]) : 5;
-  loop_tool::KeepFreedMemoryForReuse();  // as tremlet-loop does
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1])) {
     if (entry.is_regular_file() && loops::HasAudioExtension(entry.path().filename().string())) {

@@ -3,9 +3,10 @@
 
 // A run reads file after file, and each file's reading allocates and frees a few megabytes
 // (decoders, transforms, envelopes). The C library would hand the larger blocks back to the
-// system at each free and fault them in again page by page for the next file: 70,000 page
-// faults and a twentieth of a run's time on the benchmark's 300 loops, against 1,300 with
-// the memory kept (bench/listening_speed; the most memory in use did not grow).
+// system at each free and fault them in again page by page for the next file: over the
+// listening benchmark's 300 stereo loops on one core, 70,000 page faults and 0.25 s of
+// system time (a twentieth of the run), against 1,300 and 0.05 s with them kept; the most
+// memory in use stayed at 13 to 15 MiB (/usr/bin/time).
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -6,16 +6,28 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 
 namespace loops {
+
+// A float's exponent bits, all ones where it is infinite or not a number.
+inline constexpr std::uint32_t kExponentBits = 0x7f800000u;
 
 // The sample, or 0 where it is not finite: a mask on its bits, so that a loop over samples
 // has no branch in it and takes them four at a time.
 inline float FiniteOrSilence(float sample) {
   const auto bits = std::bit_cast<std::uint32_t>(sample);
-  constexpr std::uint32_t kExponent = 0x7f800000u;  // all ones: infinite or not a number
-  const std::uint32_t keep = (bits & kExponent) != kExponent ? 0xffffffffu : 0u;
+  const std::uint32_t keep = (bits & kExponentBits) != kExponentBits ? 0xffffffffu : 0u;
   return std::bit_cast<float>(bits & keep);
+}
+
+// Whether every sample is finite, looked at four at a time.
+inline bool AllFinite(std::span<const float> samples) {
+  std::uint32_t infinite = 0;
+  for (const float sample : samples) {
+    infinite |= (std::bit_cast<std::uint32_t>(sample) & kExponentBits) == kExponentBits ? 1u : 0u;
+  }
+  return infinite == 0;
 }
 
 }  // namespace loops

@@ -2,12 +2,13 @@
 #include "loops/key_finding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <numeric>
 
-#include "loops/finite_samples.h"
+#include "loops/block_frames.h"
 #include "loops/listening_constants.h"
 
 namespace loops {
@@ -60,18 +61,8 @@ KeyFinder::KeyFinder(int sampleRate)
 }
 
 void KeyFinder::Add(std::span<const float> samples) {
-  const std::size_t before = pending_.size();
-  pending_.insert(pending_.end(), samples.begin(), samples.end());
-  for (std::size_t i = before; i < pending_.size(); ++i) {
-    pending_[i] = FiniteOrSilence(pending_[i]);
-  }
-  const std::size_t hop = window_ / kKeyHopsPerWindow;
-  std::size_t used = 0;
-  while (pending_.size() - used >= window_) {
-    Frame(pending_.data() + used);
-    used += hop;
-  }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+  TakeFrames(pending_, samples, window_, window_ / kKeyHopsPerWindow,
+             [this](const float* frame) { Frame(frame); });
 }
 
 void KeyFinder::Frame(const float* samples) {
@@ -122,24 +113,34 @@ void KeyFinder::Frame(const float* samples) {
 }
 
 void KeyFinder::WeighHarmonics() {
-  // Peaks come in rising order: each is compared with those above it, up to two octaves.
-  std::vector<bool> supported(peaks_.size(), false);
-  for (std::size_t i = 0; i < peaks_.size(); ++i) {
-    for (std::size_t j = i + 1; j < peaks_.size(); ++j) {
-      const double apart = peaks_[j].note - peaks_[i].note;
-      if (apart > kKeyHarmonicIntervals.back() + kKeyHarmonicSlack) {
-        break;
+  // Peaks come in rising order: each is compared with those above it at each interval, and
+  // only with those near it. A peak's near ones at an interval start no lower than the
+  // peak below it had (the notes rise), so that each interval's start only moves up.
+  const std::size_t count = peaks_.size();
+  supported_.assign(count, 0);
+  std::array<std::size_t, kKeyHarmonicIntervals.size()> nearFrom{};
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t which = 0; which < kKeyHarmonicIntervals.size(); ++which) {
+      const double interval = kKeyHarmonicIntervals[which];
+      std::size_t j = std::max(nearFrom[which], i + 1);
+      while (j < count && peaks_[j].note - peaks_[i].note - interval < -kKeyHarmonicSlack) {
+        ++j;
       }
-      for (const double interval : kKeyHarmonicIntervals) {
-        if (std::abs(apart - interval) <= kKeyHarmonicSlack) {
-          supported[i] = supported[j] = true;
+      nearFrom[which] = j;
+      for (; j < count; ++j) {
+        const double off = peaks_[j].note - peaks_[i].note - interval;
+        if (off > kKeyHarmonicSlack) {
+          break;
+        }
+        if (std::abs(off) <= kKeyHarmonicSlack) {
+          supported_[i] = supported_[j] = 1;
         }
       }
     }
   }
   for (std::size_t i = 0; i < peaks_.size(); ++i) {
     peakWeight_ += peaks_[i].magnitude;
-    supportedWeight_ += supported[i] ? peaks_[i].magnitude : 0.0;
+    supportedWeight_ += supported_[i] != 0 ? peaks_[i].magnitude : 0.0;
   }
   peaks_.clear();
 }

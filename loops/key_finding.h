@@ -70,6 +70,7 @@ class KeyFinder {
     double magnitude;
   };
   std::vector<Peak> peaks_;
+  std::vector<unsigned char> supported_;  // whether each peak stands in a harmonic series
   double peakWeight_ = 0;
   double supportedWeight_ = 0;
 };

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "loops/finite_samples.h"
+#include "loops/block_frames.h"
 #include "loops/listening_constants.h"
 
 namespace loops {
@@ -120,18 +120,8 @@ OnsetEnvelope::OnsetEnvelope(int sampleRate)
 }
 
 void OnsetEnvelope::Add(std::span<const float> samples) {
-  const std::size_t before = pending_.size();
-  pending_.insert(pending_.end(), samples.begin(), samples.end());
-  float* appended = pending_.data() + before;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    appended[i] = FiniteOrSilence(appended[i]);
-  }
-  std::size_t used = 0;
-  while (pending_.size() - used >= window_ + hop_) {
-    Frames(pending_.data() + used, true);
-    used += 2 * hop_;
-  }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+  TakeFrames(pending_, samples, window_ + hop_, 2 * hop_,
+             [this](const float* frames) { Frames(frames, true); });
 }
 
 void OnsetEnvelope::Finish() {
