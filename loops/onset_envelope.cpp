@@ -16,9 +16,10 @@ namespace {
 
 // Bands are summed this many at a time, each lane a band's own bins in order (each sum
 // the very sum the band alone would have), the shorter bands' lanes padded with zeros:
-// eight sums in flight where one waited on the last (half the frame's time went there,
-// perf on the benchmark's loops).
-constexpr std::size_t kBandLanes = 8;
+// four sums in flight where one waited on the last (half the frame's time went there,
+// perf on the benchmark's loops). Eight padded the 41 bands at 44.1 kHz to 632 bins, four
+// to 480, and took longer.
+constexpr std::size_t kBandLanes = 4;
 
 std::size_t WindowFor(int sampleRate) {
   const double samples = listening::kWindowSeconds * sampleRate;
