@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <vector>
@@ -158,6 +159,26 @@ TEST(Listening, SustainedLoopsHaveNoGridAndTheirCountIsAGuessThatSaysSo) {
       EXPECT_FALSE(counted.listening->trimMs);
       EXPECT_EQ(counted.tempo, 120);
     }
+  }
+}
+
+// Noise swelling and fading four to seven times a second, as a tremolo makes it: each swell
+// raises its level and every band at once, but none stands out from the noise around it as
+// a hit does, and they make no grid.
+TEST(Listening, SwellsAreNoHits) {
+  for (const double swellsPerSecond : {4.0, 5.5, 7.0}) {
+    SCOPED_TRACE(testing::Message() << swellsPerSecond << " swells a second");
+    std::vector<float> sound =
+        loops::testing::SustainedLoop{loops::testing::Sustain::Noise, 4.0, 1u}.Samples();
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+      const double phase = 2 * std::numbers::pi * swellsPerSecond * static_cast<double>(i) / kRate;
+      sound[i] *= static_cast<float>(0.55 + 0.45 * std::sin(phase));
+    }
+    const loops::LoopReading reading = Listen(sound);
+    ASSERT_TRUE(reading.listening);
+    EXPECT_FALSE(reading.listening->gridTempo);
+    EXPECT_FALSE(reading.listening->noCountFits);
+    EXPECT_TRUE(reading.listening->ambiguous);
   }
 }
 
