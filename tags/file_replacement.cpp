@@ -323,10 +323,26 @@ std::string Replacement::CreateBeside(const std::string& target) {
       if (error != EEXIST || attempt == 100) {
         return ErrnoSentence("No new file can be made beside it", error);
       }
+      continue;
     }
-  }
-  if (flock(fd_, LOCK_EX) != 0) {
-    return ErrnoSentence("The new file cannot be locked", errno);
+    if (flock(fd_, LOCK_EX) != 0) {
+      return ErrnoSentence("The new file cannot be locked", errno);
+    }
+    // Another run that met the file between its making and the lock may have taken it for
+    // a killed run's leftover and removed it; once locked under its name, no run removes it.
+    struct stat made {};
+    struct stat named {};
+    if (fstat(fd_, &made) == 0 && lstat(path_.c_str(), &named) == 0 &&
+        made.st_ino == named.st_ino && made.st_dev == named.st_dev) {
+      return {};
+    }
+    Untrack(slot_);
+    slot_ = -1;
+    close(fd_);
+    fd_ = -1;
+    if (attempt == 100) {
+      return "No new file can be made beside it: another run removes each one made.";
+    }
   }
   return {};
 }

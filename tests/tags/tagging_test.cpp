@@ -10,10 +10,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include <taglib/id3v1tag.h>
 #include <taglib/infotag.h>
@@ -536,6 +538,36 @@ TEST(Tagging, ALiveRunsTemporaryFileIsNotRemoved) {
                }
              }});
   EXPECT_TRUE(seen);
+}
+
+// A second run walking the folder removes what a killed run left: never a file that a live
+// run has just made and not yet locked. Made again and again beside a run that removes
+// leftovers as fast as it can.
+TEST(Tagging, ANewFileIsNeverTakenForALeftover) {
+  fixtures::Folder folder;
+  const std::string target = (folder / "loop.wav").string();
+  std::atomic<bool> making{true};
+  std::thread remover([&] {
+    while (making.load()) {
+      for (const std::string& name : Leftovers(folder.path())) {
+        tags::RemoveLeftover(folder / name);
+      }
+    }
+  });
+  int lost = 0;
+  for (int made = 0; made < 3000; ++made) {
+    tags::Replacement replacement;
+    ASSERT_EQ(replacement.CreateBeside(target), "");
+    struct stat open {};
+    struct stat named {};
+    if (fstat(replacement.fd(), &open) != 0 || lstat(replacement.path().c_str(), &named) != 0 ||
+        open.st_ino != named.st_ino) {
+      ++lost;
+    }
+  }
+  making.store(false);
+  remover.join();
+  EXPECT_EQ(lost, 0);
 }
 
 TEST(Tagging, AFileChangedOrGoneUnderneathIsLeftAsItNowIs) {
