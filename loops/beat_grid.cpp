@@ -282,8 +282,9 @@ HeardCount BeatGrid::HearCount(std::span<const Candidate> candidates, TempoRange
 
 GridFit BeatGrid::Fit(double beats, double exactTempo, std::int64_t frames, int sampleRate) const {
   GridFit fit;
+  // A grid is its hits': they follow its tempo and its beat comes back among them.
   const double best = BestTempo(exactTempo);
-  if (!HitsFollow(best)) {
+  if (!HitsFollow(best) || !BeatReturns(best)) {
     return fit;
   }
   const double bestScore = Score(best);

@@ -17,16 +17,36 @@
 
 namespace loops::listening {
 
+// ---- the rate listened at ----
+// Onsets and key are heard at half the file's rate, and half that again, while it stays
+// at least this: 22.05 kHz for 44.1 and 88.2 kHz files, 24 kHz for 48, 96 and 192 kHz.
+// The onsets' bands then reach 10 kHz, not 16: a hi-hat's and a cymbal's hits sound from
+// 5 to 10 kHz as much as above. lmms-common's and hydrogen-drumkits' records stayed the
+// same but for one pad's doubtful count; on the generated loops grids moved by under
+// 0.05 BPM (one heard at twice its tempo by 1.9), and each count that moved, sure or
+// doubtful, moved toward the truth. The key needs nothing above 2 kHz. The transforms took 18 % of listening's time at the full
+// rate, 10 % at half of it, and halving takes 5 % (ours, perf on the benchmark's loops).
+inline constexpr double kLowestListeningRate = 20000;
+// The halfband filter before every other sample is dropped: 10 pairs of taps (39 taps)
+// under a Kaiser window of beta 5.65 are flat within 0.01 dB up to a fifth of the rate
+// (9 kHz at 44.1 kHz), 1 dB down at 10 kHz and 58 dB down from 29.5 % of the rate (13 kHz)
+// up, so that what folds back under 9 kHz is 58 dB under what it was, at the foot of the
+// 60 dB the bands' levels hold (Kaiser's formulas for beta and the transition's width,
+// and the response worked out from the taps).
+inline constexpr std::size_t kHalfbandPairs = 10;
+inline constexpr double kHalfbandKaiserBeta = 5.65;
+
 // ---- the onset envelope ----
 // The STFT window, about 23 ms: long enough to resolve a kick's fundamental, short enough
-// to place a hit within a few milliseconds: 512 samples at 22.05 kHz, 1024 at 44.1 and
-// 48 kHz (the power of two nearest this many seconds of samples).
+// to place a hit within a few milliseconds: 512 samples at 22.05 and 24 kHz, 1024 at 32 kHz
+// (the power of two nearest this many seconds of samples at the listening rate).
 inline constexpr double kWindowSeconds = 0.0232;
-// Frames overlap by 7/8: the envelope's rate (about 344 frames a second at 44.1 kHz)
+// Frames overlap by 7/8: the envelope's rate (about 344 frames a second at 22.05 kHz)
 // then places a hit within 3 ms, which a tempo fit over a few seconds needs.
 inline constexpr std::size_t kHopsPerWindow = 8;
-// Bands of a sixth of an octave from 30 Hz to 16 kHz: fine enough that a hi-hat and a
-// pad in the same octave stay apart, coarse enough to average out a partial's wobble.
+// Bands of a sixth of an octave from 30 Hz to 16 kHz, or as high as the listening rate
+// reaches: fine enough that a hi-hat and a pad in the same octave stay apart, coarse
+// enough to average out a partial's wobble.
 inline constexpr double kLowestBandHz = 30;
 inline constexpr double kHighestBandHz = 16000;
 inline constexpr double kBandsPerOctave = 6;
@@ -94,9 +114,10 @@ inline constexpr double kBeatReturnsOverChance = 2;
 // drum loops 5.3 to 7.7, generated hand percussion 2.35 to 4.4 (ours).
 inline constexpr double kClearGrid = 2.5;
 // Searched over the whole range of tempos rather than near one count's, random hits find a
-// better tempo by chance, up to 2.84 in the same 150 files; loops of a minute or more,
-// whose count is no power of two, score 19 to 22 at their own tempo (ours).
-inline constexpr double kClearGridAnywhere = 4;
+// better tempo by chance, up to 2.84 in the same 150 files; noise swelling 4 to 7 times a
+// second, whose envelope rises and falls at the swells' rate, 5.7 to 5.9; loops of a minute
+// or more, whose count is no power of two, score 19 to 22 at their own tempo (ours).
+inline constexpr double kClearGridAnywhere = 8;
 // A file is off its grid when its own length's tempo scores this much below the best
 // (the prototype's threshold).
 inline constexpr double kOffGridFall = 0.07;

@@ -25,6 +25,7 @@
 #include "loops/key_finding.h"
 #include "loops/level_course.h"
 #include "loops/listening_constants.h"
+#include "loops/listening_rate.h"
 #include "loops/mpeg_gapless.h"
 #include "loops/onset_envelope.h"
 #include "loops/tag_blocks.h"
@@ -211,8 +212,10 @@ class Downmix {
 };
 
 Heard Hear(SNDFILE* audio, const SF_INFO& info) {
-  Heard sound{OnsetEnvelope(info.samplerate), LevelCourse(info.samplerate, info.channels),
-              KeyFinder(info.samplerate)};
+  const ListeningRate rate = ListeningRateFor(info.samplerate);
+  Heard sound{OnsetEnvelope(rate.rate), LevelCourse(info.samplerate, info.channels),
+              KeyFinder(rate.rate)};
+  ToListeningRate toListeningRate(rate.halvings);
   const auto channels = static_cast<std::size_t>(std::max(1, info.channels));
   const auto most = std::min<sf_count_t>(
       info.frames, static_cast<sf_count_t>(listening::kMostSecondsHeard * info.samplerate));
@@ -236,11 +239,15 @@ Heard Hear(SNDFILE* audio, const SF_INFO& info) {
         downmix.Mix(block.data(), frames, mono.data());
         samples = std::span<const float>(mono.data(), frames);
       }
+      samples = toListeningRate.Add(samples);
       sound.envelope.Add(samples);
       sound.key.Add(samples);
       heard += got;
     }
   }
+  const std::span<const float> rest = toListeningRate.Finish();
+  sound.envelope.Add(rest);
+  sound.key.Add(rest);
   sound.envelope.Finish();
   sound.level.Finish();
   sound.seconds = static_cast<double>(heard) / info.samplerate;

@@ -82,6 +82,24 @@ TEST(Listening, HearsTheCountAndTheGridOfLoopsCutOnItOrNot) {
   }
 }
 
+// Onsets and key are heard at a lower rate than the file's, by halves, where the file's rate
+// is high enough: a loop is heard alike at every rate.
+TEST(Listening, ALoopIsHeardAlikeAtEveryRate) {
+  for (const int rate : {32000, 44100, 48000, 96000, 192000}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    const loops::LoopReading reading =
+        Listen(loops::testing::DrumLoop{140, 8, -0.09, rate}.Samples(), "loop.wav", {}, rate);
+    ASSERT_TRUE(reading.listening);
+    const loops::Listening& heard = *reading.listening;
+    EXPECT_EQ(reading.beats, 8);
+    EXPECT_FALSE(heard.ambiguous);
+    ASSERT_TRUE(heard.gridTempo && heard.onGrid && heard.trimMs);
+    EXPECT_FALSE(*heard.onGrid);
+    EXPECT_NEAR(*heard.gridTempo, 140, 0.5);
+    EXPECT_NEAR(*heard.trimMs, -90, 10);
+  }
+}
+
 // A count from the file's name stands; the grid is still heard at that count.
 TEST(Listening, ACountFromTheFileStandsAndItsGridIsHeard) {
   const loops::LoopReading reading = Listen(DrumLoop(168, 8, -0.077), "jungle 168 BPM.wav");
