@@ -2,6 +2,7 @@
 #include "loops/level_course.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "loops/finite_samples.h"
@@ -31,11 +32,24 @@ void LevelCourse::Add(std::span<const float> frames) {
     frame += take;
     currentFrames_ += take;
     if (currentFrames_ == stepFrames_) {
-      steps_.insert(steps_.end(), current_.begin(), current_.end());
-      std::fill(current_.begin(), current_.end(), Sums{});
-      currentFrames_ = 0;
+      CloseStep();
     }
   }
+}
+
+void LevelCourse::CloseStep() {
+  if (channels_ == 2) {
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+      const auto part = [&](std::size_t k) { return stereoParts_[2 * k + channel]; };
+      current_[channel] = {
+          (part(0).sum + part(1).sum) + (part(2).sum + part(3).sum),
+          (part(0).squares + part(1).squares) + (part(2).squares + part(3).squares)};
+    }
+    stereoParts_.fill(Sums{});
+  }
+  steps_.insert(steps_.end(), current_.begin(), current_.end());
+  std::fill(current_.begin(), current_.end(), Sums{});
+  currentFrames_ = 0;
 }
 
 void LevelCourse::AddSteps(const float* samples, std::size_t frames) {
@@ -52,27 +66,45 @@ void LevelCourse::AddSteps(const float* samples, std::size_t frames) {
 }
 
 void LevelCourse::AddStereoSteps(const float* samples, std::size_t frames) {
-  // Both channels' sums (and squares) added at once, as one vector: each channel's sums
-  // still in the order of its samples.
+  // Both channels' sums (and squares) added at once, as one vector, into four parts in
+  // turn: each addition waited on the last, and took a twentieth of listening (perf on
+  // the benchmark's loops). The parts make each sum the same however the blocks fall.
   using Channels = double __attribute__((vector_size(2 * sizeof(double))));
-  Channels sum = {current_[0].sum, current_[1].sum};
-  Channels squares = {current_[0].squares, current_[1].squares};
-  for (std::size_t i = 0; i < frames; ++i) {
-    const Channels value = {static_cast<double>(FiniteOrSilence(samples[2 * i])),
-                            static_cast<double>(FiniteOrSilence(samples[2 * i + 1]))};
-    sum += value;
-    squares += value * value;
+  std::array<Channels, kStereoParts> sum{};
+  std::array<Channels, kStereoParts> squares{};
+  for (std::size_t k = 0; k < kStereoParts; ++k) {
+    sum[k] = Channels{stereoParts_[2 * k].sum, stereoParts_[2 * k + 1].sum};
+    squares[k] = Channels{stereoParts_[2 * k].squares, stereoParts_[2 * k + 1].squares};
   }
-  current_[0] = {sum[0], squares[0]};
-  current_[1] = {sum[1], squares[1]};
+  const auto add = [&](std::size_t part, const float* frame) {
+    const Channels value = {static_cast<double>(FiniteOrSilence(frame[0])),
+                            static_cast<double>(FiniteOrSilence(frame[1]))};
+    sum[part] += value;
+    squares[part] += value * value;
+  };
+  std::size_t i = 0;
+  std::size_t part = currentFrames_ % kStereoParts;
+  for (; i < frames && part != 0; ++i, part = (part + 1) % kStereoParts) {
+    add(part, samples + 2 * i);
+  }
+  for (; i + kStereoParts <= frames; i += kStereoParts) {
+    for (std::size_t k = 0; k < kStereoParts; ++k) {
+      add(k, samples + 2 * (i + k));
+    }
+  }
+  for (std::size_t k = 0; i < frames; ++i, ++k) {
+    add(k, samples + 2 * i);
+  }
+  for (std::size_t k = 0; k < kStereoParts; ++k) {
+    stereoParts_[2 * k] = {sum[k][0], squares[k][0]};
+    stereoParts_[2 * k + 1] = {sum[k][1], squares[k][1]};
+  }
 }
 
 void LevelCourse::Finish() {
   if (currentFrames_ > 0) {
-    steps_.insert(steps_.end(), current_.begin(), current_.end());
-    std::fill(current_.begin(), current_.end(), Sums{});
     lastStepFrames_ = currentFrames_;
-    currentFrames_ = 0;
+    CloseStep();
   }
 }
 

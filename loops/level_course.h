@@ -12,6 +12,7 @@
 //   silence, DC                            -> one-shot: nothing sounds
 //   stereo whose channels cancel in a mix  -> as loud as either channel
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -42,6 +43,8 @@ class LevelCourse {
   // common case, with its count known.
   void AddSteps(const float* samples, std::size_t frames);
   void AddStereoSteps(const float* samples, std::size_t frames);
+  // Ends the step being filled: its sums go to steps_.
+  void CloseStep();
   // Whether the level rises, after a fall, to near the loudest window's again.
   bool AttacksAgain(std::span<const double> decibels, double loudest) const;
 
@@ -56,6 +59,10 @@ class LevelCourse {
   };
   std::vector<Sums> steps_;    // a step's channels in turn
   std::vector<Sums> current_;  // the step being filled
+  // A stereo step's sums in four running parts, the step's frame k in part k % 4, both
+  // channels side by side; added up in one order when the step ends.
+  static constexpr std::size_t kStereoParts = 4;
+  std::array<Sums, 2 * kStereoParts> stereoParts_{};
   std::size_t currentFrames_ = 0;
   std::size_t lastStepFrames_ = 0;  // the last step's frames, where Finish cut it short
 };

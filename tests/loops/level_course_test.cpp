@@ -102,4 +102,27 @@ TEST(LevelCourse, ReadsEachChannelsPower) {
   }
 }
 
+TEST(LevelCourse, TheSameLevelsHoweverTheFramesComeInBlocks) {
+  // Stereo steps are summed in parts: blocks that end anywhere in a step, and a last step
+  // cut short, give the very same levels.
+  std::vector<float> frames;
+  for (std::size_t i = 0; i < 2 * 10007; ++i) {
+    frames.push_back(static_cast<float>((i * 7919) % 1000) / 1000.0f - 0.3f);
+  }
+  const auto levels = [&](std::size_t block) {
+    loops::LevelCourse course(kRate, 2);
+    for (std::size_t at = 0; at < frames.size(); at += 2 * block) {
+      course.Add(std::span(frames).subspan(at, std::min(2 * block, frames.size() - at)));
+    }
+    course.Finish();
+    return course.Decibels();
+  };
+  const std::vector<double> whole = levels(frames.size() / 2);
+  ASSERT_EQ(whole.size(), 22u);
+  for (const std::size_t block :
+       {std::size_t{1}, std::size_t{3}, std::size_t{441}, std::size_t{4099}}) {
+    EXPECT_EQ(levels(block), whole) << "in blocks of " << block << " frames";
+  }
+}
+
 }  // namespace
