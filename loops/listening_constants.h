@@ -24,8 +24,9 @@ namespace loops::listening {
 // 5 to 10 kHz as much as above. lmms-common's and hydrogen-drumkits' records stayed the
 // same but for one pad's doubtful count; on the generated loops grids moved by under
 // 0.05 BPM (one heard at twice its tempo by 1.9), and each count that moved, sure or
-// doubtful, moved toward the truth. The key needs nothing above 2 kHz. The transforms took 18 % of listening's time at the full
-// rate, 10 % at half of it, and halving takes 5 % (ours, perf on the benchmark's loops).
+// doubtful, moved toward the truth. The key needs nothing above 2 kHz. The transforms
+// took 18 % of listening's time at the full rate, 10 % at half of it, and halving takes
+// 5 % (ours, perf on the benchmark's loops).
 inline constexpr double kLowestListeningRate = 20000;
 // The halfband filter before every other sample is dropped: 10 pairs of taps (39 taps)
 // under a Kaiser window of beta 5.65 are flat within 0.01 dB up to a fifth of the rate
@@ -55,7 +56,7 @@ inline constexpr double kBandsPerOctave = 6;
 inline constexpr double kCompression = 1000;
 // A band's rise counts above the greatest level it and its neighbours had over the last
 // frames, not just the last one (Böck and Widmer, "Maximum filter vibrato suppression for
-// onset detection", DAFx 2013): four frames, 12 ms at 44.1 kHz, outlast the 120 Hz beating
+// onset detection", DAFx 2013): four frames, 12 ms at 22.05 kHz, outlast the 120 Hz beating
 // of a kick's 60 Hz tone in a 23 ms window and the frame-to-frame flicker of a cymbal's
 // noise, which without it read as a stream of onsets (ours, on the generated one-shots).
 inline constexpr std::size_t kFluxMemoryFrames = 4;
@@ -178,7 +179,7 @@ inline constexpr double kLevelFloorDb = -120;
 inline constexpr double kSilenceDb = -80;
 
 // ---- the key ----
-// A window of about 186 ms (8192 samples at 44.1 kHz) resolves the bass: 5.4 Hz a bin,
+// A window of about 186 ms (4096 samples at 22.05 kHz) resolves the bass: 5.4 Hz a bin,
 // which with the peak's interpolation places a partial to a few cents from 50 Hz up.
 // Windows do not overlap: a key needs far fewer frames than the onset envelope, and
 // costs a tenth of its time.

@@ -17,7 +17,7 @@ namespace {
 // Bands are summed this many at a time, each lane a band's own bins in order (each sum
 // the very sum the band alone would have), the shorter bands' lanes padded with zeros:
 // four sums in flight where one waited on the last (half the frame's time went there,
-// perf on the benchmark's loops). Eight padded the 41 bands at 44.1 kHz to 632 bins, four
+// perf on the benchmark's loops). Eight padded the 41 bands up to 16 kHz to 632 bins, four
 // to 480, and took longer.
 constexpr std::size_t kBandLanes = 4;
 
