@@ -36,40 +36,41 @@ Plans& Cache() {
   return cache;
 }
 
-// The forward complex transform of `size` points, out of place.
-const void* ComplexPlan(std::size_t size) {
+// The plan `make` makes for `size` points, made once: planned on scratch buffers of FFTW's
+// own alignment, which every transform's share, room for `size` complex numbers each.
+template <typename Make>
+const void* CachedPlan(std::map<std::size_t, fftwf_plan> Plans::*plans, std::size_t size,
+                       Make make) {
   Plans& cache = Cache();
   const std::lock_guard lock(cache.planning);
-  fftwf_plan& plan = cache.complex[size];
+  fftwf_plan& plan = (cache.*plans)[size];
   if (plan == nullptr) {
-    // Planned on scratch buffers of FFTW's own alignment, which every transform's share.
-    auto* in = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size));
-    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size));
+    float* in = fftwf_alloc_real(2 * size);
+    float* out = fftwf_alloc_real(2 * size);
     // FFTW_ESTIMATE: measuring plans would cost more than a file's analysis.
-    plan = fftwf_plan_dft_1d(static_cast<int>(size), in, out, FFTW_FORWARD,
-                             FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    plan = make(in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     fftwf_free(in);
     fftwf_free(out);
   }
   return plan;
 }
 
+// The forward complex transform of `size` points, out of place.
+const void* ComplexPlan(std::size_t size) {
+  return CachedPlan(&Plans::complex, size, [size](float* in, float* out, unsigned flags) {
+    return fftwf_plan_dft_1d(static_cast<int>(size), reinterpret_cast<fftwf_complex*>(in),
+                             reinterpret_cast<fftwf_complex*>(out), FFTW_FORWARD, flags);
+  });
+}
+
 // The same with the real and imaginary parts each in an array of its own, in and out.
 const void* SplitPlan(std::size_t size) {
-  Plans& cache = Cache();
-  const std::lock_guard lock(cache.planning);
-  fftwf_plan& plan = cache.split[size];
-  if (plan == nullptr) {
-    float* in = fftwf_alloc_real(2 * size);
-    float* out = fftwf_alloc_real(2 * size);
+  return CachedPlan(&Plans::split, size, [size](float* in, float* out, unsigned flags) {
     const fftwf_iodim dimension{static_cast<int>(size), 1, 1};
     // FFTW's split plans are forward transforms.
-    plan = fftwf_plan_guru_split_dft(1, &dimension, 0, nullptr, in, in + size, out, out + size,
-                                     FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-    fftwf_free(in);
-    fftwf_free(out);
-  }
-  return plan;
+    return fftwf_plan_guru_split_dft(1, &dimension, 0, nullptr, in, in + size, out, out + size,
+                                     flags);
+  });
 }
 
 // e^(-2 pi i k / size) for k below size / 2: the real parts, then the imaginary ones.
