@@ -44,8 +44,14 @@ std::optional<WalkItem> FileWalk::Enter(const std::string& folder, const std::st
     return FolderError(folder, errno);
   }
   Level level{folder, relative, {}, 0, 0};
-  errno = 0;
-  while (const dirent* entry = readdir(listing)) {
+  // Only readdir's own errno tells a failed listing from its end: a leftover's removal may
+  // fail (a live run's copy, locked, or one renamed away) and leave errno set.
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      break;
+    }
     std::string name = entry->d_name;
     if (!IsHidden(name)) {  // "." and ".." too
       level.names.push_back(std::move(name));

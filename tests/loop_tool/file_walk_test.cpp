@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/loops/fixtures.h"
@@ -14,8 +18,8 @@ using loop_tool::WalkItem;
 
 // Each item as "kind path: text", the path relative to the folder.
 std::vector<std::string> Walk(const fixtures::Folder& folder, std::vector<std::string> inputs,
-                              bool recursive) {
-  loop_tool::FileWalk walk(std::move(inputs), recursive);
+                              bool recursive, bool removeLeftovers = false) {
+  loop_tool::FileWalk walk(std::move(inputs), recursive, removeLeftovers);
   std::vector<std::string> items;
   const std::string root = folder.path().string() + "/";
   while (const auto item = walk.Next()) {
@@ -62,6 +66,24 @@ TEST_F(MacLibrary, WhatIsNamedIsReadEvenWhenHidden) {
       Walk(folder, {Path("._a.wav"), Path(".hidden"), Path("notes.txt"), "-"}, false),
       (std::vector<std::string>{"file ._a.wav", "file .hidden/h.wav", "file notes.txt", "file -"}));
   EXPECT_EQ(Walk(folder, {Path("kit")}, false), (std::vector<std::string>{"file kit/k.wav"}));
+}
+
+// A killed run's copy goes; a live run's copy, locked, stays, and the folder is read whole
+// whichever it meets.
+TEST(FileWalk, LeftoversGoAndCopiesBeingWrittenStay) {
+  fixtures::Folder folder;
+  for (const char* name :
+       {"a.wav", ".a.wav.killed01.tremlet-tmp", ".b.wav.writing1.tremlet-tmp", "b.wav", "c.wav"}) {
+    fixtures::WriteBytes(folder / name, "x");
+  }
+  const int writer = open((folder / ".b.wav.writing1.tremlet-tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(Walk(folder, {folder.path().string()}, false, true),
+            (std::vector<std::string>{"file a.wav", "file b.wav", "file c.wav"}));
+  EXPECT_FALSE(fs::exists(folder / ".a.wav.killed01.tremlet-tmp"));
+  EXPECT_TRUE(fs::exists(folder / ".b.wav.writing1.tremlet-tmp"));
+  close(writer);
 }
 
 }  // namespace

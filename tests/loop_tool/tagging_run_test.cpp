@@ -192,11 +192,13 @@ TEST(TaggingRun, TwoRunsAtOnceWriteEachFileOnce) {
   const std::map<std::string, std::string> files = MakeLibrary(library, 30);
   const pid_t first = StartTagging(library, (work / "first").string());
   const pid_t second = StartTagging(library, (work / "second").string());
-  int status = 0;
-  waitpid(first, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  waitpid(second, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const auto& [run, records] : {std::pair{first, "first"}, std::pair{second, "second"}}) {
+    int status = 0;
+    waitpid(run, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << "\n"
+        << fixtures::ReadBytes(work / records);
+  }
   const Check check = CheckLibrary(library, files, scratch);
   EXPECT_EQ(check.tagged, static_cast<int>(files.size()));
   EXPECT_EQ(check.leftovers, 0);
