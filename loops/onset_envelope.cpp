@@ -17,8 +17,8 @@ namespace {
 // Bands are summed this many at a time, each lane a band's own bins in order (each sum
 // the very sum the band alone would have), the shorter bands' lanes padded with zeros:
 // four sums in flight where one waited on the last (half the frame's time went there,
-// perf on the benchmark's loops). Eight padded the 41 bands up to 16 kHz to 632 bins, four
-// to 480, and took longer.
+// perf on the benchmark's loops). Heard at 44.1 kHz, eight padded the 41 bands up to
+// 16 kHz to 632 bins, four to 480, and took longer; at 22.05 kHz the two take the same time.
 constexpr std::size_t kBandLanes = 4;
 
 std::size_t WindowFor(int sampleRate) {
